@@ -1,0 +1,178 @@
+#include "builtins/list.h"
+
+#include <cstring>
+#include <vector>
+
+#include "builtins/messages.h"
+#include "lisp/message.h"
+
+namespace builtins {
+
+using lisp::BuiltinEntry;
+using lisp::Cell;
+using lisp::FunctionKind;
+using lisp::kAnyArity;
+using lisp::LispInterpreter;
+
+namespace {
+
+// The letters between c and r of an accessor name, applied right to left;
+// any step on a value that is not a pair gives nil.
+template <std::size_t N>
+struct AccessPath {
+    char letters[N]{};
+    constexpr AccessPath(const char (&text)[N]) {  // NOLINT: implicit for template arguments
+        for (std::size_t i = 0; i < N; ++i) letters[i] = text[i];
+    }
+};
+
+template <AccessPath Path>
+Cell* bi_access(LispInterpreter&, Cell* args, int) {
+    Cell* x = lisp::car(args);
+    for (std::size_t i = std::strlen(Path.letters); i-- > 0;) {
+        if (!lisp::is_cons(x)) return nullptr;
+        x = Path.letters[i] == 'a' ? x->car : x->cdr;
+    }
+    return x;
+}
+
+// The element after n cdr steps (fifth to tenth).
+template <int Steps>
+Cell* bi_element(LispInterpreter&, Cell* args, int) {
+    Cell* x = lisp::car(args);
+    for (int i = 0; i < Steps; ++i) {
+        if (!lisp::is_cons(x)) return nullptr;
+        x = x->cdr;
+    }
+    return lisp::car(x);
+}
+
+// The cons at index n of list (nil when there is none or n is negative).
+Cell* nth_cons(Cell* args) {
+    std::int32_t n = lisp::int_value(lisp::car(args));
+    Cell* x = lisp::car(lisp::cdr(args));
+    if (!lisp::is_cons(x)) return nullptr;
+    while (n != 0) {
+        if (n < 0) return nullptr;
+        --n;
+        x = x->cdr;
+        if (!lisp::is_cons(x)) return nullptr;
+    }
+    return x;
+}
+
+Cell* bi_nth(LispInterpreter&, Cell* args, int) { return lisp::car(nth_cons(args)); }
+Cell* bi_nthcdr(LispInterpreter&, Cell* args, int) { return lisp::cdr(nth_cons(args)); }
+
+Cell* bi_cons(LispInterpreter&, Cell* args, int) { return lisp::make_cons(lisp::car(args), lisp::car(lisp::cdr(args))); }
+
+Cell* bi_list(LispInterpreter&, Cell* args, int count) {
+    if (count == 0) {
+        lisp::lisp_message(1, "%s", msg::kListNeedsArguments.c_str());
+        return nullptr;
+    }
+    return args;
+}
+
+Cell* bi_length(LispInterpreter&, Cell* args, int) {
+    Cell* x = lisp::car(args);
+    if (lisp::is_string(x)) return lisp::make_integer(static_cast<std::int32_t>(std::strlen(x->text)));
+    if (lisp::is_cons(x)) return lisp::make_integer(lisp::list_length(x));
+    return lisp::make_integer(0);
+}
+
+Cell* bi_last(LispInterpreter&, Cell* args, int) {
+    Cell* x = lisp::car(args);
+    if (!lisp::is_cons(x)) return nullptr;
+    while (lisp::is_cons(x->cdr)) x = x->cdr;
+    return x;
+}
+
+Cell* bi_reverse(LispInterpreter&, Cell* args, int) {
+    Cell* copy = lisp::copy_tree(lisp::car(args));
+    std::vector<Cell*> elements;
+    elements.reserve(static_cast<std::size_t>(lisp::list_length(copy)));
+    for (Cell* x = copy; lisp::is_cons(x); x = x->cdr) elements.push_back(x->car);
+    for (Cell* x = copy; lisp::is_cons(x); x = x->cdr) {
+        x->car = elements.back();
+        elements.pop_back();
+    }
+    return copy;
+}
+
+Cell* bi_append(LispInterpreter&, Cell* args, int count) {
+    if (count < 2) {
+        lisp::lisp_message(1, "(append <dest-list> <list> ...)\n");
+        return nullptr;
+    }
+    Cell* result = lisp::copy_tree(args->car);
+    if (!result) return nullptr;
+    Cell* last = result;
+    for (Cell* rest = args->cdr; lisp::is_cons(rest); rest = rest->cdr) {
+        Cell* piece = lisp::copy_tree(rest->car);
+        if (!lisp::is_cons(piece)) {
+            lisp::lisp_message(1, "(append <dest-list> <list> <list> ...)\n");
+            return nullptr;
+        }
+        if (!lisp::is_cons(last)) return nullptr;  // a first argument that is no list
+        while (lisp::is_cons(last->cdr)) last = last->cdr;
+        last->cdr = piece;
+    }
+    return result;
+}
+
+}  // namespace
+
+const BuiltinEntry kListBuiltins[49] = {
+    {"append", FunctionKind::Builtin, kAnyArity, bi_append},
+    {"caaaar", FunctionKind::Builtin, 1, bi_access<"aaaa">},
+    {"caaadr", FunctionKind::Builtin, 1, bi_access<"aaad">},
+    {"caaar", FunctionKind::Builtin, 1, bi_access<"aaa">},
+    {"caadar", FunctionKind::Builtin, 1, bi_access<"aada">},
+    {"caaddr", FunctionKind::Builtin, 1, bi_access<"aadd">},
+    {"caadr", FunctionKind::Builtin, 1, bi_access<"aad">},
+    {"caar", FunctionKind::Builtin, 1, bi_access<"aa">},
+    {"cadaar", FunctionKind::Builtin, 1, bi_access<"adaa">},
+    {"cadadr", FunctionKind::Builtin, 1, bi_access<"adad">},
+    {"cadar", FunctionKind::Builtin, 1, bi_access<"ada">},
+    {"caddar", FunctionKind::Builtin, 1, bi_access<"adda">},
+    {"cadddr", FunctionKind::Builtin, 1, bi_access<"addd">},
+    {"caddr", FunctionKind::Builtin, 1, bi_access<"add">},
+    {"cadr", FunctionKind::Builtin, 1, bi_access<"ad">},
+    {"car", FunctionKind::Builtin, 1, bi_access<"a">},
+    {"cdaaar", FunctionKind::Builtin, 1, bi_access<"daaa">},
+    {"cdaadr", FunctionKind::Builtin, 1, bi_access<"daad">},
+    {"cdaar", FunctionKind::Builtin, 1, bi_access<"daa">},
+    {"cdadar", FunctionKind::Builtin, 1, bi_access<"dada">},
+    {"cdaddr", FunctionKind::Builtin, 1, bi_access<"dadd">},
+    {"cdadr", FunctionKind::Builtin, 1, bi_access<"dad">},
+    {"cdar", FunctionKind::Builtin, 1, bi_access<"da">},
+    {"cddaar", FunctionKind::Builtin, 1, bi_access<"ddaa">},
+    {"cddadr", FunctionKind::Builtin, 1, bi_access<"ddad">},
+    {"cddar", FunctionKind::Builtin, 1, bi_access<"dda">},
+    {"cdddar", FunctionKind::Builtin, 1, bi_access<"ddda">},
+    {"cddddr", FunctionKind::Builtin, 1, bi_access<"dddd">},
+    {"cdddr", FunctionKind::Builtin, 1, bi_access<"ddd">},
+    {"cddr", FunctionKind::Builtin, 1, bi_access<"dd">},
+    {"cdr", FunctionKind::Builtin, 1, bi_access<"d">},
+    {"cons", FunctionKind::Builtin, 2, bi_cons},
+    {"eighth", FunctionKind::Builtin, 1, bi_element<7>},
+    {"fifth", FunctionKind::Builtin, 1, bi_element<4>},
+    {"first", FunctionKind::Builtin, 1, bi_access<"a">},
+    {"fourth", FunctionKind::Builtin, 1, bi_access<"addd">},
+    {"last", FunctionKind::Builtin, 1, bi_last},
+    {"length", FunctionKind::Builtin, 1, bi_length},
+    {"list", FunctionKind::Builtin, kAnyArity, bi_list},
+    {"ninth", FunctionKind::Builtin, 1, bi_element<8>},
+    {"nth", FunctionKind::Builtin, 2, bi_nth},
+    {"nthcdr", FunctionKind::Builtin, 2, bi_nthcdr},
+    {"rest", FunctionKind::Builtin, 1, bi_access<"d">},
+    {"reverse", FunctionKind::Builtin, 1, bi_reverse},
+    {"second", FunctionKind::Builtin, 1, bi_access<"ad">},
+    {"seventh", FunctionKind::Builtin, 1, bi_element<6>},
+    {"sixth", FunctionKind::Builtin, 1, bi_element<5>},
+    {"tenth", FunctionKind::Builtin, 1, bi_element<9>},
+    {"third", FunctionKind::Builtin, 1, bi_access<"add">},
+};
+
+}  // namespace builtins

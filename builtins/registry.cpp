@@ -1,0 +1,45 @@
+// The registry: every family's rows, merged into registry order.
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "builtins/control.h"
+#include "builtins/list.h"
+#include "lisp/binding_forms.h"
+#include "lisp/evaluator.h"
+#include "lisp/interpreter.h"
+#include "lisp/printer.h"
+#include "lisp/reader.h"
+
+namespace lisp {
+
+bool registry_order(const char* a, const char* b) {
+    // Byte order, except that "string!=" stands before "string".
+    if (std::strcmp(a, "string!=") == 0 && std::strcmp(b, "string") == 0) return true;
+    if (std::strcmp(a, "string") == 0 && std::strcmp(b, "string!=") == 0) return false;
+    return std::strcmp(a, b) < 0;
+}
+
+std::span<const BuiltinEntry> builtin_registry() {
+    static const std::vector<BuiltinEntry> rows = [] {
+        const std::span<const BuiltinEntry> families[] = {
+            kEvaluatorBuiltins,
+            kBindingBuiltins,
+            kReaderBuiltins,
+            kInterpreterBuiltins,
+            kPrinterBuiltins,
+            builtins::kControlBuiltins,
+            builtins::kListBuiltins,
+        };
+        std::vector<BuiltinEntry> all;
+        for (auto family : families) all.insert(all.end(), family.begin(), family.end());
+        std::sort(all.begin(), all.end(), [](const BuiltinEntry& x, const BuiltinEntry& y) {
+            return registry_order(x.name, y.name);
+        });
+        return all;
+    }();
+    return rows;
+}
+
+}  // namespace lisp

@@ -1,0 +1,37 @@
+// Built-in functions: the handler signature and the registry rows.
+#pragma once
+
+#include <span>
+
+#include "lisp/cell.h"
+
+namespace lisp {
+
+class LispInterpreter;
+
+enum class FunctionKind : int {
+    SpecialForm = 0,   // arguments passed unevaluated
+    Builtin = 1,       // arguments evaluated first
+    UserFunction = 2,  // defined with defun
+};
+
+constexpr int kAnyArity = -1;
+
+// Every built-in: (interpreter, argument list, argument count) -> value or nil.
+using Handler = Cell* (*)(LispInterpreter& interpreter, Cell* args, int count);
+
+struct BuiltinEntry {
+    const char* name;
+    FunctionKind kind;
+    int arity;  // kAnyArity or the exact count
+    Handler handler;
+};
+
+// Every built-in of the program, in registry order: byte order of the names,
+// except that "string!=" stands before "string".
+std::span<const BuiltinEntry> builtin_registry();
+
+// True when a comes before b in registry order.
+bool registry_order(const char* a, const char* b);
+
+}  // namespace lisp

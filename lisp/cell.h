@@ -1,0 +1,96 @@
+// Lisp values.
+//
+// Invariants:
+// - nil is the null pointer; there is no nil cell. It is the only false value.
+// - The integer cell of value 1 is "true"; integers 0..255 are 256 permanent
+//   cells outside the pool (mark 1) shared by every make_integer call, so an
+//   integer cell is never changed after it is made.
+// - A String or Symbol owns its NUL-terminated text, taken from limalloc and
+//   given back by the collector.
+// - Cells are freed only by the collector, which runs between key commands,
+//   never during an evaluation: a cell held only by a native frame is safe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace lisp {
+
+enum class CellType : std::int32_t {
+    Error = 0,  // a string or symbol whose text could not be allocated; also a released cell
+    Cons = 1,
+    String = 2,
+    Symbol = 3,
+    Integer = 4,
+};
+
+struct Cell {
+    CellType type;
+    std::uint8_t mark;  // 0 unmarked, 1 marked by the collector or permanent
+    union {
+        Cell* car;
+        char* text;
+        std::int32_t value;
+    };
+    Cell* cdr;  // meaningful for Cons only
+};
+
+inline bool is_cons(const Cell* c) { return c && c->type == CellType::Cons; }
+inline bool is_string(const Cell* c) { return c && c->type == CellType::String; }
+inline bool is_symbol(const Cell* c) { return c && c->type == CellType::Symbol; }
+inline bool is_integer(const Cell* c) { return c && c->type == CellType::Integer; }
+
+// The integer value of an argument taken "by value": nil and every
+// non-integer cell count as 0.
+inline std::int32_t int_value(const Cell* c) { return is_integer(c) ? c->value : 0; }
+
+inline Cell* car(const Cell* c) { return is_cons(c) ? c->car : nullptr; }
+inline Cell* cdr(const Cell* c) { return is_cons(c) ? c->cdr : nullptr; }
+
+// Constructors. Each takes a cell from the pool and returns nil when the pool
+// is exhausted; a String or Symbol whose text cannot be allocated comes back
+// with type Error.
+Cell* new_cell();
+Cell* make_integer(std::int32_t v);
+Cell* make_cons(Cell* car, Cell* cdr);
+Cell* make_string(std::string_view text);
+// A string token with its quotes and escapes; length 0 means up to the NUL.
+Cell* make_string_from_token(const char* token, std::size_t length);
+Cell* make_symbol(const char* token, std::size_t length);
+
+// The shared true value (the permanent integer 1).
+Cell* t_cell();
+// Permanent integer cell for 0..255.
+Cell* small_integer(unsigned v);
+
+// Deep copy: conses copied, texts duplicated, integers made into new pool
+// cells. Safe for structure of any depth.
+Cell* copy_tree(const Cell* cell);
+// Number of conses along the cdr chain.
+int list_length(const Cell* list);
+// Sets mark on the cell and everything reachable, stopping at cells that
+// already carry it (so shared and circular structure is safe).
+void mark_tree(Cell* cell, std::uint8_t mark);
+// Releases an unmarked cell: a Cons releases its car and cdr too; a
+// String/Symbol gives its text back; with free_cell the cell returns to the
+// pool. Cells with mark 1 are left alone.
+void release_tree(Cell* cell, bool free_cell);
+
+// Builds a list from values; for native code.
+class ListBuilder {
+public:
+    void append(Cell* value);
+    Cell* list() const { return head_; }
+    bool failed() const { return failed_; }  // the pool refused a cell
+
+private:
+    Cell* head_ = nullptr;
+    Cell* tail_ = nullptr;
+    bool failed_ = false;
+};
+
+// Integers 0..255 are set up here, once per interpreter.
+void init_small_integers();
+
+}  // namespace lisp

@@ -1,0 +1,280 @@
+#include "lisp/evaluator.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "lisp/interpreter.h"
+#include "lisp/message.h"
+#include "lisp/messages.h"
+#include "lisp/printer.h"
+
+namespace lisp {
+
+namespace {
+
+// Bounds the native recursion of eval. The outermost evaluation also clears
+// a pending unwind, on entry and on exit.
+class EvalFrame {
+public:
+    explicit EvalFrame(LispInterpreter& interpreter) : interpreter_(interpreter) {
+        if (interpreter_.eval_depth == 0) interpreter_.unwinding = false;
+        ++interpreter_.eval_depth;
+    }
+    ~EvalFrame() {
+        if (--interpreter_.eval_depth == 0) interpreter_.unwinding = false;
+    }
+    EvalFrame(const EvalFrame&) = delete;
+    EvalFrame& operator=(const EvalFrame&) = delete;
+
+private:
+    LispInterpreter& interpreter_;
+};
+
+// Argument values of a user-function call; small calls stay on the stack.
+class ArgumentValues {
+public:
+    explicit ArgumentValues(int count) : count_(count) {
+        if (count_ > static_cast<int>(inline_.size())) heap_.resize(static_cast<std::size_t>(count_));
+    }
+    Cell*& operator[](int i) { return heap_.empty() ? inline_[static_cast<std::size_t>(i)] : heap_[static_cast<std::size_t>(i)]; }
+    int count() const { return count_; }
+
+private:
+    int count_;
+    std::array<Cell*, 8> inline_{};
+    std::vector<Cell*> heap_;
+};
+
+Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args, int count, bool evaluate) {
+    ArgumentValues values(count);
+    for (int i = 0; i < count; ++i, args = cdr(args)) values[i] = evaluate ? eval(interpreter, car(args)) : car(args);
+
+    VariableTable& variables = interpreter.variables();
+    int level = ++interpreter.depth;
+    Cell* parameters = car(lambda);
+    int position = 0;
+    for (Cell* p = parameters; is_cons(p); p = p->cdr, ++position) {
+        if (!is_symbol(p->car)) {
+            lisp_message(1, "%s", msg::kFuncallBadParameter.c_str());
+            continue;
+        }
+        Binding* binding = variables.add(p->car->text, level);
+        binding->value = position < count ? values[position] : nullptr;
+    }
+    int saved_frame = variables.set_frame_level(level);
+    Cell* result = eval_body(interpreter, cdr(lambda));
+    for (Cell* p = parameters; is_cons(p); p = p->cdr) {
+        if (!is_symbol(p->car)) continue;
+        if (Binding* binding = variables.find(p->car->text)) variables.remove(binding);
+    }
+    variables.set_frame_level(saved_frame);
+    --interpreter.depth;
+    return result;
+}
+
+Cell* call_builtin(LispInterpreter& interpreter, Handler handler, Cell* args, int count, bool evaluate) {
+    if (!evaluate) return handler(interpreter, args, count);
+    ListBuilder values;
+    for (int i = 0; i < count; ++i, args = cdr(args)) values.append(eval(interpreter, car(args)));
+    if (values.failed()) {
+        lisp_message(1, "lisp:: Memory exhasted.\n");
+        return nullptr;
+    }
+    return handler(interpreter, values.list(), count);
+}
+
+// The scratch string cell showing a copy of text, and the list holding it.
+Cell* scratch_string_list(LispInterpreter& interpreter, const char* text, Cell* rest) {
+    interpreter.scratch_text = text;
+    Cell& string = interpreter.scratch[0];
+    string.type = CellType::String;
+    string.mark = 1;
+    string.text = interpreter.scratch_text.data();
+    string.cdr = nullptr;
+    Cell& list = interpreter.scratch[1];
+    list.type = CellType::Cons;
+    list.mark = 1;
+    list.car = &string;
+    list.cdr = rest;
+    return &list;
+}
+
+bool atoms_eq(const Cell* a, const Cell* b) {
+    if (a->type != b->type) return false;
+    switch (a->type) {
+    case CellType::Integer: return a->value == b->value;
+    case CellType::String:
+    case CellType::Symbol: return a->text && b->text && std::strcmp(a->text, b->text) == 0;
+    case CellType::Error:
+    case CellType::Cons: return false;
+    }
+    return false;
+}
+
+bool trees_equal(const Cell* a, const Cell* b) {
+    std::vector<std::pair<const Cell*, const Cell*>> work{{a, b}};
+    while (!work.empty()) {
+        auto [x, y] = work.back();
+        work.pop_back();
+        if (!x || !y) {
+            if (x != y) return false;
+            continue;
+        }
+        if (x->type != y->type) return false;
+        if (x->type == CellType::Cons) {
+            work.emplace_back(x->cdr, y->cdr);
+            work.emplace_back(x->car, y->car);
+        } else if (!atoms_eq(x, y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Cell* bi_defun(LispInterpreter& interpreter, Cell* args, int count) {
+    if (count < 2) {
+        lisp_message(1, "%s", msg::kDefunTooFewArguments.c_str());
+        return nullptr;
+    }
+    Cell* name = car(args);
+    if (!is_symbol(name)) {
+        lisp_message(1, "%s", msg::kDefunNameExpected.c_str());
+        return nullptr;
+    }
+    Cell* lambda = cdr(args);
+    Cell* parameters = car(lambda);
+    if (parameters && !is_cons(parameters)) {
+        lisp_message(1, "%s", msg::kDefunParameterListExpected.c_str());
+        return nullptr;
+    }
+    int index = interpreter.functions().add(name->text);
+    if (index < 0) {
+        lisp_message(1, "%s", msg::kDefunCannotRegister.c_str());
+        return nullptr;
+    }
+    interpreter.functions().set_user_function(index, lambda, list_length(parameters));
+    return name;
+}
+
+Cell* bi_eq(LispInterpreter&, Cell* args, int) {
+    Cell* a = car(args);
+    Cell* b = car(cdr(args));
+    if (!a || !b) return (!a && !b) ? t_cell() : nullptr;
+    if (is_cons(a) || is_cons(b)) return nullptr;
+    return atoms_eq(a, b) ? t_cell() : nullptr;
+}
+
+Cell* bi_equal(LispInterpreter&, Cell* args, int) {
+    return trees_equal(car(args), car(cdr(args))) ? t_cell() : nullptr;
+}
+
+Cell* bi_mapcar(LispInterpreter& interpreter, Cell* args, int) {
+    Cell* function = car(args);
+    if (!is_symbol(function)) {
+        lisp_message(1, "(mapcar 'funcname list)\n");
+        return nullptr;
+    }
+    Cell* copy = copy_tree(car(cdr(args)));
+    if (!is_cons(copy)) return nullptr;
+    for (Cell* node = copy; is_cons(node); node = node->cdr) {
+        Cell* result = apply(interpreter, function->text, make_cons(node->car, nullptr), 1, false);
+        node->car = copy_tree(result);
+    }
+    return copy;
+}
+
+}  // namespace
+
+Cell* eval(LispInterpreter& interpreter, Cell* x) {
+    if (!x) return nullptr;
+    EvalFrame frame(interpreter);
+    if (interpreter.unwinding) return nullptr;
+    switch (x->type) {
+    case CellType::String:
+    case CellType::Integer: return x;
+    case CellType::Symbol: {
+        Binding* binding = interpreter.variables().find(x->text);
+        if (!binding) {
+            lisp_message(1, "lisp:: Undefined variable: %s\n", x->text);
+            return nullptr;
+        }
+        return VariableTable::value(binding);
+    }
+    case CellType::Cons:
+        if (interpreter.eval_depth > kMaxEvalDepth) {
+            stop_evaluation(interpreter, "lisp: Evaluation nested too deeply; the command was stopped.\n");
+            return nullptr;
+        }
+        if (!is_symbol(x->car)) {
+            lisp_message(1, "lisp: Can't evaluate\n");
+            print_tree(x, 0);
+            return nullptr;
+        }
+        return apply(interpreter, x->car->text, x->cdr, list_length(x->cdr), true);
+    case CellType::Error: break;
+    }
+    lisp_message(1, "lisp:: Internal error. Invalid list.\n");
+    return nullptr;
+}
+
+Cell* apply(LispInterpreter& interpreter, const char* name, Cell* args, int count, bool evaluate) {
+    int index = interpreter.functions().find(name);
+    if (index < 0) {
+        lisp_message(1, "lisp: Undefined function: %s\n", name);
+        return nullptr;
+    }
+    // A copy: a handler may add functions and so move the table's entries.
+    const FunctionEntry entry = interpreter.functions().entry(index);
+    if (entry.arity != kAnyArity && count != entry.arity) {
+        lisp_message(1, "lisp: Unmatch number of parameters (%s ...)\n", name);
+        return nullptr;
+    }
+    switch (entry.kind) {
+    case FunctionKind::SpecialForm: return entry.handler(interpreter, args, count);
+    case FunctionKind::Builtin: return call_builtin(interpreter, entry.handler, args, count, evaluate);
+    case FunctionKind::UserFunction: return call_user_function(interpreter, entry.lambda, args, count, evaluate);
+    }
+    return nullptr;
+}
+
+Cell* eval_body(LispInterpreter& interpreter, Cell* body) {
+    Cell* result = nullptr;
+    for (; is_cons(body); body = body->cdr) result = eval(interpreter, body->car);
+    return result;
+}
+
+void stop_evaluation(LispInterpreter& interpreter, const char* message) {
+    if (interpreter.unwinding) return;
+    lisp_message(1, "%s", message);
+    interpreter.unwinding = true;
+}
+
+Cell* call_with_string(LispInterpreter& interpreter, const char* function, const char* text) {
+    return apply(interpreter, function, scratch_string_list(interpreter, text, nullptr), 1, false);
+}
+
+Cell* call_with_string_and_integer(LispInterpreter& interpreter, const char* function, const char* text,
+                                   std::int32_t n) {
+    Cell& integer = interpreter.scratch[2];
+    integer.type = CellType::Integer;
+    integer.mark = 1;
+    integer.value = n;
+    integer.cdr = nullptr;
+    Cell& tail = interpreter.scratch[3];
+    tail.type = CellType::Cons;
+    tail.mark = 1;
+    tail.car = &integer;
+    tail.cdr = nullptr;
+    return apply(interpreter, function, scratch_string_list(interpreter, text, &tail), 2, false);
+}
+
+const BuiltinEntry kEvaluatorBuiltins[4] = {
+    {"defun", FunctionKind::SpecialForm, kAnyArity, bi_defun},
+    {"eq", FunctionKind::Builtin, 2, bi_eq},
+    {"equal", FunctionKind::Builtin, 2, bi_equal},
+    {"mapcar", FunctionKind::Builtin, 2, bi_mapcar},
+};
+
+}  // namespace lisp

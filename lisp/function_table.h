@@ -1,0 +1,46 @@
+// The function table: the built-in rows followed by every function defined
+// with defun, looked up through 256 hash chains (hash: byte sum mod 256).
+// Entry indices never change.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "lisp/builtin.h"
+
+namespace lisp {
+
+struct FunctionEntry {
+    const char* name;  // static for built-ins, a limalloc copy for user functions
+    FunctionKind kind;
+    int arity;
+    Handler handler;      // built-ins
+    Cell* lambda;         // user functions: (parameters . body)
+};
+
+class FunctionTable {
+public:
+    explicit FunctionTable(std::span<const BuiltinEntry> registry);
+
+    int find(const char* name) const;
+    // Index of the entry of that name, added as an empty user function when
+    // there is none; -1 when memory is exhausted.
+    int add(const char* name);
+    void set_user_function(int index, Cell* lambda, int arity);
+
+    const FunctionEntry& entry(int index) const { return entries_[static_cast<std::size_t>(index)]; }
+    int count() const { return static_cast<int>(entries_.size()); }
+
+    template <typename Fn>
+    void for_each_lambda(Fn fn) const {
+        for (const FunctionEntry& e : entries_)
+            if (e.kind == FunctionKind::UserFunction && e.lambda) fn(e.lambda);
+    }
+
+private:
+    static unsigned hash(const char* name);
+    std::vector<FunctionEntry> entries_;
+    std::vector<int> buckets_[256];
+};
+
+}  // namespace lisp

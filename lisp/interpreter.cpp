@@ -1,0 +1,149 @@
+#include "lisp/interpreter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "lisp/constants.h"
+#include "lisp/evaluator.h"
+#include "lisp/limalloc.h"
+#include "lisp/message.h"
+#include "lisp/messages.h"
+#include "lisp/printer.h"
+#include "lisp/reader.h"
+#include "lisp/tokenizer.h"
+#include "util/dbcs.h"
+#include "util/encoding.h"
+
+namespace lisp {
+
+namespace {
+
+LispInterpreter* interpreter_pointer = nullptr;
+
+// The whole file as internal text: cut at the first Ctrl-Z, CR LF line ends
+// made LF (the text mode of the system the files come from), and converted
+// from UTF-8 when it is UTF-8.
+bool read_lisp_file(const std::string& path, std::string& text) {
+    std::string outside_path = util::to_external(path);
+    std::FILE* file = std::fopen(outside_path.c_str(), "rb");
+    if (!file) {
+        write_stderr_format("%s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::string raw;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) raw.append(buffer, n);
+    bool failed = std::ferror(file) != 0;
+    int error = errno;
+    std::fclose(file);
+    if (failed) {
+        write_stderr_format("%s: %s\n", path.c_str(), std::strerror(error));
+        return false;
+    }
+    std::size_t ctrl_z = raw.find('\x1A');
+    if (ctrl_z != std::string::npos) raw.resize(ctrl_z);
+    std::string lf;
+    lf.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) lf += raw[i];
+    text = util::lisp_source_to_internal(lf);
+    return true;
+}
+
+bool trace_enabled(LispInterpreter& interpreter) { return get_variable(interpreter, "vel-lisp-trace") != nullptr; }
+
+Cell* bi_load(LispInterpreter& interpreter, Cell* args, int) {
+    Cell* name = car(args);
+    if (!is_string(name)) {
+        lisp_message(1, "(load <filename>)\n");
+        return nullptr;
+    }
+    return load_file(interpreter, name->text) == 0 ? t_cell() : nullptr;
+}
+
+Cell* bi_report(LispInterpreter& interpreter, Cell*, int) {
+    LimallocStats texts = limalloc_stats();
+    write_stderr_format(msg::kReportTexts, texts.count, texts.reserved);
+    write_stderr_format("Number of objects: %ld/%ld (used/reserved)\n", interpreter.pool().used(),
+                        interpreter.pool().capacity());
+    return nullptr;
+}
+
+}  // namespace
+
+LispInterpreter* current_interpreter() { return interpreter_pointer; }
+
+LispInterpreter::LispInterpreter(int capacity) {
+    util::nls_init();
+    set_current_pool(nullptr);
+    pool_ = std::make_unique<ChipAlloc>(capacity);
+    if (!pool_->ok()) {
+        pool_.reset();
+        lisp_message(1, "lisp: Fail to allocate memory pool.\n");
+        return;
+    }
+    set_current_pool(pool_.get());
+    variables_ = std::make_unique<VariableTable>(constant_table());
+    functions_ = std::make_unique<FunctionTable>(builtin_registry());
+    init_small_integers();
+    interpreter_pointer = this;
+    ready_ = true;
+}
+
+LispInterpreter::~LispInterpreter() {
+    ready_ = false;
+    if (interpreter_pointer == this) interpreter_pointer = nullptr;
+    variables_.reset();
+    functions_.reset();
+    limalloc_free_all();
+    pool_.reset();
+    set_current_pool(nullptr);
+}
+
+void LispInterpreter::remove_root_source(RootSource* source) {
+    std::erase(root_sources_, source);
+}
+
+Cell* get_variable(LispInterpreter& interpreter, const char* name) {
+    Binding* binding = interpreter.variables().find(name);
+    return binding ? VariableTable::value(binding) : nullptr;
+}
+
+bool function_exists(LispInterpreter& interpreter, const char* name) {
+    return interpreter.functions().find(name) >= 0;
+}
+
+int load_file(LispInterpreter& interpreter, const std::string& path) {
+    std::string text;
+    if (!read_lisp_file(path, text)) {
+        lisp_message(1, "load: Can't read `%s' .\n", path.c_str());
+        return -1;
+    }
+    Tokenizer tokens(text.c_str());
+    Tokenizer* outer = interpreter.current_tokenizer;
+    interpreter.current_tokenizer = &tokens;
+    int result = 0;
+    for (;;) {
+        Cell* expression = read_expression(interpreter);
+        if (interpreter.parse_error) {
+            result = -1;
+            break;
+        }
+        interpreter.current_expression = expression;
+        if (trace_enabled(interpreter)) print_tree(expression, 0);
+        eval(interpreter, expression);
+        interpreter.current_expression = nullptr;
+        if (tokens.at_end()) break;
+    }
+    interpreter.current_tokenizer = outer;
+    return result;
+}
+
+const BuiltinEntry kInterpreterBuiltins[2] = {
+    {"_report", FunctionKind::Builtin, 0, bi_report},
+    {"load", FunctionKind::Builtin, 1, bi_load},
+};
+
+}  // namespace lisp

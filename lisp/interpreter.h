@@ -1,0 +1,83 @@
+// The interpreter: the cell pool, the two tables and the reader state.
+// Exactly one exists per run, reachable through current_interpreter().
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lisp/cell.h"
+#include "lisp/function_table.h"
+#include "lisp/pool.h"
+#include "lisp/variable_table.h"
+
+namespace lisp {
+
+class Tokenizer;
+
+// Native owners of Lisp values (the key map) mark them for the collector.
+class RootSource {
+public:
+    virtual ~RootSource() = default;
+    virtual void mark_roots() = 0;  // calls mark_tree(cell, 1) on each root
+};
+
+class LispInterpreter {
+public:
+    // capacity: cells of the pool's first chunk.
+    explicit LispInterpreter(int capacity);
+    ~LispInterpreter();
+    LispInterpreter(const LispInterpreter&) = delete;
+    LispInterpreter& operator=(const LispInterpreter&) = delete;
+
+    bool ready() const { return ready_; }
+
+    ChipAlloc& pool() { return *pool_; }
+    VariableTable& variables() { return *variables_; }
+    FunctionTable& functions() { return *functions_; }
+
+    void add_root_source(RootSource* source) { root_sources_.push_back(source); }
+    void remove_root_source(RootSource* source);
+    const std::vector<RootSource*>& root_sources() const { return root_sources_; }
+
+    // Four cells outside the pool for the argument lists of native calls
+    // into Lisp, and the text their string cell shows.
+    Cell scratch[4] = {};
+    std::string scratch_text;
+
+    Cell* current_expression = nullptr;  // the top-level form a load evaluates (a root)
+    Tokenizer* current_tokenizer = nullptr;
+    bool parse_error = false;
+
+    int depth = 0;       // binding constructs active (user calls, let, let*, prog)
+    int eval_depth = 0;  // native nesting of eval, bounded
+    int read_depth = 0;  // native nesting of the reader, bounded
+    // Set when an evaluation must unwind (nesting limit, interrupt): every
+    // eval yields nil until the outermost evaluation has returned.
+    bool unwinding = false;
+
+private:
+    std::unique_ptr<ChipAlloc> pool_;
+    std::unique_ptr<VariableTable> variables_;
+    std::unique_ptr<FunctionTable> functions_;
+    std::vector<RootSource*> root_sources_;
+    bool ready_ = false;
+};
+
+LispInterpreter* current_interpreter();
+
+// Loads a Lisp file: 0 on success, -1 when it cannot be read or holds a
+// syntax error (the expressions before the error stay evaluated).
+int load_file(LispInterpreter& interpreter, const std::string& path);
+
+extern const BuiltinEntry kInterpreterBuiltins[2];
+
+// Native access to Lisp state.
+Cell* get_variable(LispInterpreter& interpreter, const char* name);
+bool function_exists(LispInterpreter& interpreter, const char* name);
+
+// Process-wide limits on native recursion.
+constexpr int kMaxEvalDepth = 4000;
+constexpr int kMaxReadDepth = 4000;
+
+}  // namespace lisp

@@ -1,0 +1,84 @@
+#include "lisp/limalloc.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+
+#include "lisp/message.h"
+#include "lisp/messages.h"
+
+namespace lisp {
+
+namespace {
+
+constexpr long kInitialReserved = 1500;
+constexpr long kGrowth = 100;
+
+struct Registry {
+    bool exists = false;
+    std::unordered_set<void*> blocks;
+    long virtual_count = 0;
+    long reserved = kInitialReserved;
+
+    long count() const { return static_cast<long>(blocks.size()) + virtual_count; }
+    // Grows the reserved figure the way a full registry array would grow.
+    void note_one_more() {
+        exists = true;
+        if (count() >= reserved) reserved += kGrowth;
+    }
+};
+
+Registry& registry() {
+    static Registry instance;
+    return instance;
+}
+
+}  // namespace
+
+void* limalloc(std::size_t size) {
+    void* block = std::malloc(size ? size : 1);
+    if (!block) return nullptr;
+    Registry& r = registry();
+    r.note_one_more();
+    r.blocks.insert(block);
+    return block;
+}
+
+void lifree(void* block) {
+    Registry& r = registry();
+    if (!r.exists) return;
+    auto it = r.blocks.find(block);
+    if (it == r.blocks.end()) {
+        write_stderr_format(msg::kLifreeBadArgument, block);
+        return;
+    }
+    r.blocks.erase(it);
+    std::free(block);
+}
+
+void limalloc_free_all() {
+    Registry& r = registry();
+    for (void* block : r.blocks) std::free(block);
+    r = Registry{};
+}
+
+void limalloc_account(int delta) {
+    Registry& r = registry();
+    if (delta > 0) r.note_one_more();
+    r.virtual_count += delta;
+}
+
+LimallocStats limalloc_stats() {
+    const Registry& r = registry();
+    return {r.count(), r.reserved};
+}
+
+char* limalloc_copy(const char* text, std::size_t length) {
+    auto* copy = static_cast<char*>(limalloc(length + 1));
+    if (!copy) return nullptr;
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+}  // namespace lisp

@@ -1,0 +1,68 @@
+#include "lisp/message.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "lisp/interpreter.h"
+#include "util/encoding.h"
+
+namespace lisp {
+
+namespace {
+
+MessageTarget* message_target = nullptr;
+
+bool quiet_requested() {
+    LispInterpreter* interpreter = current_interpreter();
+    return interpreter && interpreter->ready() && get_variable(*interpreter, "*quiet-error*") != nullptr;
+}
+
+void deliver(char* text) {
+    if (message_target && message_target->write_message_window(text)) return;
+    std::size_t length = std::strlen(text);
+    if (message_target) {
+        std::string row(text, length);
+        if (!row.empty() && row.back() == '\n') row.pop_back();
+        if (message_target->write_background_last_row(row.c_str())) return;
+    }
+    std::string line(text, length);
+    if (line.empty() || line.back() != '\n') line += '\n';
+    write_stderr(line);
+}
+
+}  // namespace
+
+void set_message_target(MessageTarget* target) { message_target = target; }
+
+void lisp_message(int /*level*/, const char* format, ...) {
+    if (quiet_requested()) return;
+    char buffer[kMessageTextLimit + 2];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, kMessageTextLimit + 1, format, args);
+    va_end(args);
+    deliver(buffer);
+}
+
+void write_stderr(std::string_view text) {
+    std::string outside = util::to_external(text);
+    std::fwrite(outside.data(), 1, outside.size(), stderr);
+    std::fflush(stderr);
+}
+
+void write_stderr_format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+    va_end(args);
+    write_stderr(text);
+}
+
+}  // namespace lisp

@@ -1,0 +1,39 @@
+// The one message channel.
+//
+// Every error, usage text and notice for the user passes through
+// lisp_message, which decides at each call where it goes: the message
+// window, else the last row of the background window, else the standard
+// error stream. Nothing is shown while the Lisp variable *quiet-error* is
+// non-nil. Internal-consistency messages and statistics bypass the channel
+// and go straight to the standard error stream (write_stderr).
+#pragma once
+
+#include <string_view>
+
+namespace lisp {
+
+// Where the screen, once it exists, takes messages. Each function answers
+// false when its window does not exist (yet).
+class MessageTarget {
+public:
+    virtual ~MessageTarget() = default;
+    // Writes the text unchanged into the message window.
+    virtual bool write_message_window(const char* text) = 0;
+    // Clears the background window's last row and writes the text there
+    // (one trailing newline already dropped).
+    virtual bool write_background_last_row(const char* text) = 0;
+};
+
+void set_message_target(MessageTarget* target);
+
+// printf-style; level is always 1 and has no effect. Texts are code page 932.
+void lisp_message(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The message buffer's text limit: longer messages are cut.
+constexpr int kMessageTextLimit = 1022;
+
+// Writes internal text to the standard error stream in the system encoding.
+void write_stderr(std::string_view text);
+void write_stderr_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace lisp

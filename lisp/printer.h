@@ -1,0 +1,20 @@
+// Three ways of showing a value to the author of an init file: Lisp notation
+// through the message channel, a one-line description, and a debug tree on
+// the standard error stream. None escapes strings, so none reads back.
+#pragma once
+
+#include "lisp/builtin.h"
+
+namespace lisp {
+
+// Lisp notation, each piece one message.
+void print_list(const Cell* x);
+// The debug tree, one atom per line, indented by tabs.
+void print_tree(const Cell* x, int depth);
+
+// Structure nested deeper than this is shown as "..." by the printers.
+constexpr int kMaxPrintDepth = 1000;
+
+extern const BuiltinEntry kPrinterBuiltins[2];
+
+}  // namespace lisp

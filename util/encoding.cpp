@@ -1,0 +1,379 @@
+#include "util/encoding.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "util/dbcs.h"
+
+namespace util {
+
+namespace {
+
+constexpr char32_t kNoChar = 0;
+
+bool is_trail_byte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+bool is_private_use(char32_t c) { return c >= 0xE000 && c <= 0xF8FF; }
+
+// The code page 932 tables, built once from glibc's own CP932 converter.
+// Only characters that map back to the same code are reachable from
+// Unicode, so conversions through these tables always survive a round trip.
+class Cp932Tables {
+public:
+    static const Cp932Tables& get() {
+        static const Cp932Tables tables;
+        return tables;
+    }
+
+    char32_t to_unicode(unsigned char lead, unsigned char trail) const {
+        if (!is_lead_byte(lead)) return single_[lead];
+        if (!is_trail_byte(trail)) return kNoChar;
+        return pair_[lead_index(lead) * 256 + trail];
+    }
+
+    // The code for a Unicode character: 1..0xFF single byte, or lead*256+trail;
+    // 0 when there is none (NUL is handled by the caller as ASCII).
+    unsigned from_unicode(char32_t c) const {
+        if (c < 0x80) return static_cast<unsigned>(c);
+        auto it = reverse_.find(c);
+        return it == reverse_.end() ? 0 : it->second;
+    }
+
+private:
+    Cp932Tables() : pair_(kLeadCount * 256, kNoChar) {
+        nls_init();
+        for (unsigned b = 0; b < 0x80; ++b) single_[b] = b;
+        for (unsigned b = 0xA1; b <= 0xDF; ++b) single_[b] = 0xFF61 + (b - 0xA1);
+        for (unsigned b = 0xA1; b <= 0xDF; ++b) reverse_.emplace(single_[b], b);
+        iconv_t cd = iconv_open("UTF-32LE", "CP932");
+        if (cd == reinterpret_cast<iconv_t>(-1)) return;
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!is_lead_byte(static_cast<unsigned char>(lead))) continue;
+            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+                if (!is_trail_byte(static_cast<unsigned char>(trail))) continue;
+                char32_t c = convert_pair(cd, lead, trail);
+                if (c == kNoChar) continue;
+                pair_[lead_index(static_cast<unsigned char>(lead)) * 256 + trail] = c;
+                // Lower codes win for duplicate mappings; private-use
+                // characters stay unreachable so that they are escaped.
+                if (!is_private_use(c)) reverse_.emplace(c, lead * 256 + trail);
+            }
+        }
+        iconv_close(cd);
+    }
+
+    static char32_t convert_pair(iconv_t cd, unsigned lead, unsigned trail) {
+        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        unsigned char out[8];
+        char* inp = in;
+        char* outp = reinterpret_cast<char*>(out);
+        std::size_t inleft = 2, outleft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        std::size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
+        if (r == static_cast<std::size_t>(-1) || inleft != 0 || sizeof out - outleft != 4) return kNoChar;
+        return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+    }
+
+    static std::size_t lead_index(unsigned char lead) { return lead < 0xE0 ? lead - 0x81u : lead - 0xE0u + 31u; }
+    static constexpr std::size_t kLeadCount = 31 + 29;
+
+    std::array<char32_t, 256> single_{};
+    std::vector<char32_t> pair_;
+    std::unordered_map<char32_t, unsigned> reverse_;
+};
+
+void append_escape(std::string& out, unsigned char b) {
+    out += static_cast<char>(kEscapeLead);
+    if (b >= 0xFD) out += static_cast<char>(0x40 + (b - 0xFD));
+    else out += static_cast<char>(b);
+}
+
+// The raw byte of an escape pair, or -1 when the pair is no escape.
+int escaped_byte(unsigned char lead, unsigned char trail) {
+    if (lead != kEscapeLead) return -1;
+    if (trail >= 0x80 && trail <= 0xFC) return trail;
+    if (trail >= 0x40 && trail <= 0x42) return 0xFD + (trail - 0x40);
+    return -1;
+}
+
+void append_code(std::string& out, unsigned code) {
+    if (code > 0xFF) out += static_cast<char>(code >> 8);
+    out += static_cast<char>(code & 0xFF);
+}
+
+bool is_ascii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Decodes one UTF-8 character at text[i]; returns its length, 0 when the
+// bytes there are not a valid, shortest-form character.
+std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& c) {
+    auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    unsigned char b0 = b(0);
+    std::size_t len;
+    char32_t min;
+    if (b0 < 0x80) {
+        c = b0;
+        return 1;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        len = 2, c = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3, c = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4, c = b0 & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > text.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        if ((b(k) & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (b(k) & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return len;
+}
+
+std::string utf8_in(std::string_view text) {
+    const Cp932Tables& tables = Cp932Tables::get();
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c;
+        std::size_t len = decode_utf8(text, i, c);
+        if (len == 0) {
+            append_escape(out, static_cast<unsigned char>(text[i]));
+            ++i;
+            continue;
+        }
+        unsigned code = tables.from_unicode(c);
+        if (code != 0 || c == 0) {
+            append_code(out, code);
+        } else {
+            for (std::size_t k = 0; k < len; ++k) append_escape(out, static_cast<unsigned char>(text[i + k]));
+        }
+        i += len;
+    }
+    return out;
+}
+
+// Walks internal text character by character: escapes give their raw byte,
+// everything else its Unicode character (0 when it has none).
+template <typename OnRaw, typename OnChar>
+void walk_internal(std::string_view text, OnRaw on_raw, OnChar on_char) {
+    const Cp932Tables& tables = Cp932Tables::get();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            on_raw(lead);
+            continue;
+        }
+        if (is_lead_byte(lead)) {
+            if (i + 1 >= text.size()) {
+                on_char(kNoChar);
+                break;
+            }
+            auto trail = static_cast<unsigned char>(text[++i]);
+            int raw = escaped_byte(lead, trail);
+            if (raw >= 0) on_raw(static_cast<unsigned char>(raw));
+            else on_char(tables.to_unicode(lead, trail));
+            continue;
+        }
+        on_char(tables.to_unicode(lead, 0));
+    }
+}
+
+std::string utf8_out(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    walk_internal(
+        text, [&](unsigned char b) { out += static_cast<char>(b); },
+        [&](char32_t c) {
+            if (c == kNoChar) out += '?';
+            else append_utf8(out, c);
+        });
+    return out;
+}
+
+// One iconv descriptor, reset before each use.
+class Iconv {
+public:
+    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Iconv() {
+        if (ok()) iconv_close(cd_);
+    }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
+// Converts one Unicode character into the codeset; false when it has no form.
+bool unicode_to_codeset(const Iconv& cd, char32_t c, std::string& out) {
+    unsigned char in[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
+                           static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 24)};
+    char buffer[16];
+    char* inp = reinterpret_cast<char*>(in);
+    char* outp = buffer;
+    std::size_t inleft = 4, outleft = sizeof buffer;
+    iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd.get(), &inp, &inleft, &outp, &outleft) == static_cast<std::size_t>(-1)) return false;
+    if (iconv(cd.get(), nullptr, nullptr, &outp, &outleft) == static_cast<std::size_t>(-1)) return false;
+    out.append(buffer, sizeof buffer - outleft);
+    return true;
+}
+
+std::string codeset_in(std::string_view text, const Iconv& decoder, const Iconv& encoder) {
+    if (!decoder.ok() || !encoder.ok()) return utf8_in(text);
+    const Cp932Tables& tables = Cp932Tables::get();
+    std::string out;
+    std::string check;
+    for (std::size_t i = 0; i < text.size();) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            out += static_cast<char>(byte);
+            ++i;
+            continue;
+        }
+        unsigned char u[4];
+        char* inp = const_cast<char*>(text.data() + i);
+        char* outp = reinterpret_cast<char*>(u);
+        std::size_t inleft = text.size() - i, outleft = 4;
+        iconv(decoder.get(), nullptr, nullptr, nullptr, nullptr);
+        iconv(decoder.get(), &inp, &inleft, &outp, &outleft);
+        std::size_t consumed = static_cast<std::size_t>(inp - (text.data() + i));
+        if (outleft != 0 || consumed == 0) {
+            append_escape(out, byte);
+            ++i;
+            continue;
+        }
+        auto c = static_cast<char32_t>(u[0] | u[1] << 8 | u[2] << 16 | u[3] << 24);
+        unsigned code = tables.from_unicode(c);
+        check.clear();
+        bool round_trip = unicode_to_codeset(encoder, c, check) && check == text.substr(i, consumed);
+        if (code != 0 && round_trip) {
+            append_code(out, code);
+        } else {
+            for (std::size_t k = 0; k < consumed; ++k) append_escape(out, static_cast<unsigned char>(text[i + k]));
+        }
+        i += consumed;
+    }
+    return out;
+}
+
+std::string codeset_out(std::string_view text, const Iconv& encoder) {
+    if (!encoder.ok()) return utf8_out(text);
+    std::string out;
+    walk_internal(
+        text, [&](unsigned char b) { out += static_cast<char>(b); },
+        [&](char32_t c) {
+            if (c == kNoChar || !unicode_to_codeset(encoder, c, out)) out += '?';
+        });
+    return out;
+}
+
+bool is_utf8_name(const std::string& codeset) {
+    std::string upper = codeset;
+    to_upper_dbcs(upper);
+    return upper == "UTF-8" || upper == "UTF8";
+}
+
+std::unique_ptr<Converter>& system_instance() {
+    static std::unique_ptr<Converter> converter;
+    return converter;
+}
+
+}  // namespace
+
+struct Converter::Descriptors {
+    Iconv decoder;
+    Iconv encoder;
+    explicit Descriptors(const std::string& codeset)
+        : decoder("UTF-32LE", codeset.c_str()), encoder(codeset.c_str(), "UTF-32LE") {}
+};
+
+Converter::Converter(std::string codeset) : codeset_(std::move(codeset)), utf8_(is_utf8_name(codeset_)) {
+    if (!utf8_) descriptors_ = std::make_shared<Descriptors>(codeset_);
+}
+
+std::string Converter::to_internal(std::string_view outside) const {
+    if (is_ascii(outside)) return std::string(outside);
+    return utf8_ ? utf8_in(outside) : codeset_in(outside, descriptors_->decoder, descriptors_->encoder);
+}
+
+std::string Converter::to_external(std::string_view internal) const {
+    if (is_ascii(internal)) return std::string(internal);
+    return utf8_ ? utf8_out(internal) : codeset_out(internal, descriptors_->encoder);
+}
+
+void encoding_init() {
+    nls_init();
+    std::string codeset = nl_langinfo(CODESET);
+    if (codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset == "US-ASCII")
+        codeset = "UTF-8";
+    system_instance() = std::make_unique<Converter>(codeset);
+}
+
+const Converter& system_converter() {
+    if (!system_instance()) system_instance() = std::make_unique<Converter>("UTF-8");
+    return *system_instance();
+}
+
+std::string to_internal(std::string_view outside) { return system_converter().to_internal(outside); }
+std::string to_external(std::string_view internal) { return system_converter().to_external(internal); }
+
+std::string utf8_to_internal(std::string_view utf8) { return is_ascii(utf8) ? std::string(utf8) : utf8_in(utf8); }
+std::string internal_to_utf8(std::string_view internal) {
+    return is_ascii(internal) ? std::string(internal) : utf8_out(internal);
+}
+
+bool is_valid_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c;
+        std::size_t len = decode_utf8(text, i, c);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string lisp_source_to_internal(std::string_view raw) {
+    if (raw.starts_with("\xEF\xBB\xBF")) return utf8_to_internal(raw.substr(3));
+    if (!is_ascii(raw) && is_valid_utf8(raw)) return utf8_in(raw);
+    return std::string(raw);
+}
+
+char32_t cp932_to_unicode(unsigned char lead, unsigned char trail) {
+    return Cp932Tables::get().to_unicode(lead, trail);
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace util

@@ -1,0 +1,64 @@
+// Conversions between the internal code page 932 text and the outside
+// world (the locale's encoding, or UTF-8 for Lisp files).
+//
+// Lossless escape: bytes from outside that have no code page 932 form
+// (invalid sequences, characters outside the code page, private-use
+// characters, mappings that do not survive a round trip) are kept as the
+// pair 0xF0 b for b in 0x80..0xFC, and 0xF0 0x40 / 0x41 / 0x42 for 0xFD /
+// 0xFE / 0xFF. Converting out restores the exact bytes, so any file name can
+// be listed, opened, renamed and deleted.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace util {
+
+constexpr unsigned char kEscapeLead = 0xF0;
+
+// A converter between code page 932 and one outside encoding.
+class Converter {
+public:
+    // codeset as iconv names it ("UTF-8", "EUC-JP", ...).
+    explicit Converter(std::string codeset);
+
+    std::string to_internal(std::string_view outside) const;
+    std::string to_external(std::string_view internal) const;
+    const std::string& codeset() const { return codeset_; }
+
+private:
+    struct Descriptors;
+    std::string codeset_;
+    bool utf8_;
+    std::shared_ptr<Descriptors> descriptors_;  // iconv state for codesets other than UTF-8
+};
+
+// Reads the locale (setlocale must have run) and fixes the system encoding:
+// the locale's codeset, or UTF-8 when the locale says plain ASCII.
+void encoding_init();
+const Converter& system_converter();
+
+// System encoding <-> internal. ASCII-only texts pass unchanged.
+std::string to_internal(std::string_view outside);
+std::string to_external(std::string_view internal);
+
+// UTF-8 <-> internal, whatever the locale.
+std::string utf8_to_internal(std::string_view utf8);
+std::string internal_to_utf8(std::string_view internal);
+
+bool is_valid_utf8(std::string_view text);
+
+// A Lisp file's bytes as internal text: a UTF-8 byte-order mark, or valid
+// UTF-8 holding a non-ASCII byte, means the file is converted from UTF-8;
+// anything else is taken as code page 932 already.
+std::string lisp_source_to_internal(std::string_view raw);
+
+// The Unicode character of a code page 932 character, 0 when it has none.
+// trail is ignored for single-byte characters (lead not a lead byte).
+char32_t cp932_to_unicode(unsigned char lead, unsigned char trail);
+
+// Appends the UTF-8 form of a Unicode character.
+void append_utf8(std::string& out, char32_t c);
+
+}  // namespace util
