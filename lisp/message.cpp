@@ -36,6 +36,8 @@ void deliver(char* text) {
 
 void set_message_target(MessageTarget* target) { message_target = target; }
 
+bool message_window_write(const char* text) { return message_target && message_target->write_message_window(text); }
+
 void lisp_message(int /*level*/, const char* format, ...) {
     if (quiet_requested()) return;
     char buffer[kMessageTextLimit + 2];

@@ -26,6 +26,10 @@ public:
 
 void set_message_target(MessageTarget* target);
 
+// Writes text straight into the message window, bypassing *quiet-error*
+// (captured program output). False when there is no message window.
+bool message_window_write(const char* text);
+
 // printf-style; level is always 1 and has no effect. Texts are code page 932.
 void lisp_message(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

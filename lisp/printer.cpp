@@ -57,6 +57,35 @@ void append_tree_atom(std::string& out, const Cell* x) {
     }
 }
 
+void format_at(std::string& out, const Cell* x, int depth) {
+    if (!x) {
+        out += "nil";
+        return;
+    }
+    switch (x->type) {
+    case CellType::Error: out += "ERROR"; return;
+    case CellType::String: out += '"', out += x->text, out += '"'; return;
+    case CellType::Symbol: out += x->text; return;
+    case CellType::Integer: out += std::to_string(x->value); return;
+    case CellType::Cons: break;
+    }
+    if (depth >= kMaxPrintDepth) {
+        out += "...";
+        return;
+    }
+    out += '(';
+    format_at(out, x->car, depth + 1);
+    for (x = x->cdr; is_cons(x); x = x->cdr) {
+        out += ' ';
+        format_at(out, x->car, depth + 1);
+    }
+    if (x) {
+        out += " . ";
+        format_at(out, x, depth + 1);
+    }
+    out += ')';
+}
+
 // The cdr side continues in the loop, so long lists need no recursion.
 void append_tree(std::string& out, const Cell* x, int depth) {
     for (;;) {
@@ -109,6 +138,12 @@ Cell* bi_print(LispInterpreter&, Cell* args, int) {
 }  // namespace
 
 void print_list(const Cell* x) { print_list_at(x, 0); }
+
+std::string format_list(const Cell* x) {
+    std::string out;
+    format_at(out, x, 0);
+    return out;
+}
 
 void print_tree(const Cell* x, int depth) {
     std::string out;

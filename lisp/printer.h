@@ -3,6 +3,8 @@
 // the standard error stream. None escapes strings, so none reads back.
 #pragma once
 
+#include <string>
+
 #include "lisp/builtin.h"
 
 namespace lisp {
@@ -11,6 +13,9 @@ namespace lisp {
 void print_list(const Cell* x);
 // The debug tree, one atom per line, indented by tabs.
 void print_tree(const Cell* x, int depth);
+
+// The same notation as print_list, as one text (for help screens and tests).
+std::string format_list(const Cell* x);
 
 // Structure nested deeper than this is shown as "..." by the printers.
 constexpr int kMaxPrintDepth = 1000;

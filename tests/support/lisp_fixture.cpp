@@ -1,0 +1,46 @@
+#include "tests/support/lisp_fixture.h"
+
+#include "lisp/evaluator.h"
+#include "lisp/printer.h"
+#include "lisp/reader.h"
+#include "lisp/tokenizer.h"
+#include "util/encoding.h"
+
+namespace testsupport {
+
+void LispTest::SetUp() {
+    interpreter = std::make_unique<lisp::LispInterpreter>(12000);
+    ASSERT_TRUE(interpreter->ready());
+    lisp::set_message_target(&captured);
+}
+
+void LispTest::TearDown() {
+    lisp::set_message_target(nullptr);
+    interpreter.reset();
+}
+
+lisp::Cell* LispTest::eval(const std::string& text) {
+    std::string internal = cp932(text);
+    lisp::Tokenizer tokens(internal.c_str());
+    lisp::Tokenizer* outer = interpreter->current_tokenizer;
+    interpreter->current_tokenizer = &tokens;
+    lisp::Cell* value = nullptr;
+    while (!tokens.at_end()) {
+        lisp::Cell* expression = lisp::read_expression(*interpreter);
+        if (interpreter->parse_error) break;
+        value = lisp::eval(*interpreter, expression);
+    }
+    interpreter->current_tokenizer = outer;
+    return value;
+}
+
+std::string LispTest::run(const std::string& text) { return utf8(show(eval(text))); }
+
+std::string LispTest::messages() { return utf8(captured.take()); }
+
+std::string show(const lisp::Cell* value) { return lisp::format_list(value); }
+
+std::string cp932(const std::string& utf8_text) { return util::utf8_to_internal(utf8_text); }
+std::string utf8(const std::string& cp932_text) { return util::internal_to_utf8(cp932_text); }
+
+}  // namespace testsupport
