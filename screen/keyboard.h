@@ -1,0 +1,31 @@
+// The keyboard: one key at a time, waiting or not, as PC key codes (see
+// keys.h). Typed text outside ASCII arrives as its code page 932 bytes, one
+// key per byte, lead byte first.
+#pragma once
+
+#include "screen/keys.h"
+
+namespace screen {
+
+// Where keys come from: the terminal, or a script in tests.
+class KeySource {
+public:
+    virtual ~KeySource() = default;
+    // The next key code; with wait, blocks until there is one. kNoKey when
+    // none is pending (no wait) or the input has ended (wait).
+    virtual int next_key(bool wait) = 0;
+};
+
+// The source read_key and poll_key use (not owned); nullptr for none.
+void set_key_source(KeySource* source);
+KeySource* key_source();
+
+// Waits for a key. kNoKey when the input has ended (the terminal went away,
+// a key script ran out) or there is no source: callers treat it as "stop".
+int read_key();
+// A key typed ahead, without waiting; kNoKey when none is pending.
+int poll_key();
+// Throws away every key typed ahead.
+void discard_type_ahead();
+
+}  // namespace screen
