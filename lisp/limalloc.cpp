@@ -76,7 +76,7 @@ LimallocStats limalloc_stats() {
 char* limalloc_copy(const char* text, std::size_t length) {
     auto* copy = static_cast<char*>(limalloc(length + 1));
     if (!copy) return nullptr;
-    std::memcpy(copy, text, length);
+    if (length != 0) std::memcpy(copy, text, length);  // an empty view may carry a null pointer
     copy[length] = '\0';
     return copy;
 }
