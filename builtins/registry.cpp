@@ -4,8 +4,12 @@
 #include <span>
 #include <vector>
 
+#include "builtins/arithmetic.h"
 #include "builtins/control.h"
+#include "builtins/glob.h"
 #include "builtins/list.h"
+#include "builtins/path_strings.h"
+#include "builtins/strings.h"
 #include "lisp/binding_forms.h"
 #include "lisp/evaluator.h"
 #include "lisp/interpreter.h"
@@ -31,6 +35,10 @@ std::span<const BuiltinEntry> builtin_registry() {
             kPrinterBuiltins,
             builtins::kControlBuiltins,
             builtins::kListBuiltins,
+            builtins::kArithmeticBuiltins,
+            builtins::kStringBuiltins,
+            builtins::kGlobBuiltins,
+            builtins::kPathStringBuiltins,
         };
         std::vector<BuiltinEntry> all;
         for (auto family : families) all.insert(all.end(), family.begin(), family.end());

@@ -1,0 +1,207 @@
+// Integers are signed 32-bit values that wrap modulo 2^32. Every operation is
+// computed on std::uint32_t and converted back, so no signed overflow ever
+// happens in the C++. An operand is taken by value: nil and every cell that
+// is not an integer count as 0.
+#include "builtins/arithmetic.h"
+
+#include <cstdint>
+
+#include "builtins/messages.h"
+#include "lisp/message.h"
+
+namespace builtins {
+
+using lisp::BuiltinEntry;
+using lisp::Cell;
+using lisp::FunctionKind;
+using lisp::kAnyArity;
+using lisp::LispInterpreter;
+
+namespace {
+
+using Word = std::uint32_t;
+
+Word word(const Cell* c) { return static_cast<Word>(lisp::int_value(c)); }
+// Two's complement conversion; well defined since C++20.
+std::int32_t signed_value(Word w) { return static_cast<std::int32_t>(w); }
+
+Cell* integer(Word w) { return lisp::make_integer(signed_value(w)); }
+Cell* truth(bool yes) { return yes ? lisp::t_cell() : nullptr; }
+
+Cell* first_arg(Cell* args) { return lisp::car(args); }
+Cell* second_arg(Cell* args) { return lisp::car(lisp::cdr(args)); }
+
+// Reports the usage text and answers false when there are too few operands.
+bool enough(int count, int minimum, const util::MessageText& usage) {
+    if (count >= minimum) return true;
+    lisp::lisp_message(1, "%s", usage.c_str());
+    return false;
+}
+
+// Folds the operands left to right with op, starting from the first.
+template <typename Op>
+Cell* fold(Cell* args, Op op) {
+    Word accumulator = word(args->car);
+    for (Cell* rest = args->cdr; lisp::is_cons(rest); rest = rest->cdr) accumulator = op(accumulator, word(rest->car));
+    return integer(accumulator);
+}
+
+// Truncates toward zero. INT_MIN / -1 has no 32-bit value; it wraps to
+// INT_MIN, the same result as negating INT_MIN in 32 bits.
+Word quotient(Word numerator, Word denominator) {
+    std::int64_t q = std::int64_t{signed_value(numerator)} / std::int64_t{signed_value(denominator)};
+    return static_cast<Word>(q);
+}
+
+Cell* bi_add(LispInterpreter&, Cell* args, int count) {
+    if (!enough(count, 2, msg::kAddNeedsTwo)) return nullptr;
+    return fold(args, [](Word a, Word b) { return a + b; });
+}
+
+Cell* bi_subtract(LispInterpreter&, Cell* args, int count) {
+    if (!enough(count, 2, msg::kSubtractNeedsTwo)) return nullptr;
+    return fold(args, [](Word a, Word b) { return a - b; });
+}
+
+Cell* bi_multiply(LispInterpreter&, Cell* args, int count) {
+    if (!enough(count, 2, msg::kMultiplyNeedsTwo)) return nullptr;
+    return fold(args, [](Word a, Word b) { return a * b; });
+}
+
+// A zero denominator is reported each time and skipped; the call still
+// yields a number.
+Cell* bi_divide(LispInterpreter&, Cell* args, int count) {
+    if (!enough(count, 2, msg::kDivideNeedsTwo)) return nullptr;
+    return fold(args, [](Word a, Word b) {
+        if (b != 0) return quotient(a, b);
+        lisp::lisp_message(1, "%s", msg::kDivisionByZero.c_str());
+        return a;
+    });
+}
+
+Cell* bi_logand(LispInterpreter&, Cell* args, int count) {
+    if (!enough(count, 1, msg::kLogandNeedsOne)) return nullptr;
+    return fold(args, [](Word a, Word b) { return a & b; });
+}
+
+Cell* bi_logior(LispInterpreter&, Cell* args, int count) {
+    if (!enough(count, 1, msg::kLogiorNeedsOne)) return nullptr;
+    return fold(args, [](Word a, Word b) { return a | b; });
+}
+
+Cell* bi_logxor(LispInterpreter&, Cell* args, int count) {
+    if (!enough(count, 2, msg::kLogxorNeedsTwo)) return nullptr;
+    return fold(args, [](Word a, Word b) { return a ^ b; });
+}
+
+// Logical exclusive or: the arguments count by truth, not by value.
+Cell* bi_eor(LispInterpreter&, Cell* args, int count) {
+    if (!enough(count, 2, msg::kXorNeedsTwo)) return nullptr;
+    bool odd = false;
+    for (; lisp::is_cons(args); args = args->cdr) odd = odd != (args->car != nullptr);
+    return truth(odd);
+}
+
+Cell* bi_lognot(LispInterpreter&, Cell* args, int) { return integer(~word(first_arg(args))); }
+Cell* bi_1_plus(LispInterpreter&, Cell* args, int) { return integer(word(first_arg(args)) + 1); }
+Cell* bi_1_minus(LispInterpreter&, Cell* args, int) { return integer(word(first_arg(args)) - 1); }
+
+// Only the low five bits of the count are used; >> copies the sign bit in.
+Cell* bi_shift_left(LispInterpreter&, Cell* args, int) {
+    return integer(word(first_arg(args)) << (word(second_arg(args)) & 31));
+}
+
+Cell* bi_shift_right(LispInterpreter&, Cell* args, int) {
+    Word value = word(first_arg(args));
+    Word count = word(second_arg(args)) & 31;
+    Word shifted = value >> count;
+    if ((value & 0x80000000U) && count != 0) shifted |= ~(~Word{0} >> count);
+    return integer(shifted);
+}
+
+template <typename Compare>
+Cell* compare(Cell* args, Compare relation) {
+    return truth(relation(lisp::int_value(first_arg(args)), lisp::int_value(second_arg(args))));
+}
+
+Cell* bi_equal(LispInterpreter&, Cell* args, int) { return compare(args, [](auto a, auto b) { return a == b; }); }
+Cell* bi_not_equal(LispInterpreter&, Cell* args, int) { return compare(args, [](auto a, auto b) { return a != b; }); }
+Cell* bi_less(LispInterpreter&, Cell* args, int) { return compare(args, [](auto a, auto b) { return a < b; }); }
+Cell* bi_less_equal(LispInterpreter&, Cell* args, int) { return compare(args, [](auto a, auto b) { return a <= b; }); }
+Cell* bi_greater(LispInterpreter&, Cell* args, int) { return compare(args, [](auto a, auto b) { return a > b; }); }
+Cell* bi_greater_equal(LispInterpreter&, Cell* args, int) { return compare(args, [](auto a, auto b) { return a >= b; }); }
+
+// zerop, plusp and minusp answer nil for a nil argument; evenp and oddp count
+// it as 0.
+Cell* bi_zerop(LispInterpreter&, Cell* args, int) {
+    Cell* x = first_arg(args);
+    return truth(x && lisp::int_value(x) == 0);
+}
+Cell* bi_plusp(LispInterpreter&, Cell* args, int) { return truth(lisp::int_value(first_arg(args)) > 0); }
+Cell* bi_minusp(LispInterpreter&, Cell* args, int) { return truth(lisp::int_value(first_arg(args)) < 0); }
+Cell* bi_evenp(LispInterpreter&, Cell* args, int) { return truth((word(first_arg(args)) & 1) == 0); }
+Cell* bi_oddp(LispInterpreter&, Cell* args, int) { return truth((word(first_arg(args)) & 1) != 0); }
+
+Cell* bi_atom(LispInterpreter&, Cell* args, int) {
+    Cell* x = first_arg(args);
+    return truth(x && !lisp::is_cons(x));
+}
+Cell* bi_consp(LispInterpreter&, Cell* args, int) { return truth(lisp::is_cons(first_arg(args))); }
+Cell* bi_integerp(LispInterpreter&, Cell* args, int) { return truth(lisp::is_integer(first_arg(args))); }
+Cell* bi_listp(LispInterpreter&, Cell* args, int) {
+    Cell* x = first_arg(args);
+    return truth(!x || lisp::is_cons(x));
+}
+Cell* bi_null(LispInterpreter&, Cell* args, int) { return truth(first_arg(args) == nullptr); }
+Cell* bi_stringp(LispInterpreter&, Cell* args, int) { return truth(lisp::is_string(first_arg(args))); }
+Cell* bi_symbolp(LispInterpreter&, Cell* args, int) { return truth(lisp::is_symbol(first_arg(args))); }
+
+constexpr FunctionKind kEvaluated = FunctionKind::Builtin;
+
+}  // namespace
+
+const BuiltinEntry kArithmeticBuiltins[41] = {
+    {"!=", kEvaluated, 2, bi_not_equal},
+    {"&", kEvaluated, kAnyArity, bi_logand},
+    {"*", kEvaluated, kAnyArity, bi_multiply},
+    {"+", kEvaluated, kAnyArity, bi_add},
+    {"-", kEvaluated, kAnyArity, bi_subtract},
+    {"/", kEvaluated, kAnyArity, bi_divide},
+    {"/=", kEvaluated, 2, bi_not_equal},
+    {"1+", kEvaluated, 1, bi_1_plus},
+    {"1-", kEvaluated, 1, bi_1_minus},
+    {"<", kEvaluated, 2, bi_less},
+    {"<<", kEvaluated, 2, bi_shift_left},
+    {"<=", kEvaluated, 2, bi_less_equal},
+    {"=", kEvaluated, 2, bi_equal},
+    {"=<", kEvaluated, 2, bi_less_equal},
+    {"==", kEvaluated, 2, bi_equal},
+    {"=>", kEvaluated, 2, bi_greater_equal},
+    {">", kEvaluated, 2, bi_greater},
+    {">=", kEvaluated, 2, bi_greater_equal},
+    {">>", kEvaluated, 2, bi_shift_right},
+    {"^", kEvaluated, kAnyArity, bi_logxor},
+    {"atom", kEvaluated, 1, bi_atom},
+    {"consp", kEvaluated, 1, bi_consp},
+    {"eor", kEvaluated, kAnyArity, bi_eor},
+    {"evenp", kEvaluated, 1, bi_evenp},
+    {"integerp", kEvaluated, 1, bi_integerp},
+    {"listp", kEvaluated, 1, bi_listp},
+    {"logand", kEvaluated, kAnyArity, bi_logand},
+    {"logior", kEvaluated, kAnyArity, bi_logior},
+    {"lognot", kEvaluated, 1, bi_lognot},
+    {"logxor", kEvaluated, kAnyArity, bi_logxor},
+    {"minusp", kEvaluated, 1, bi_minusp},
+    {"null", kEvaluated, 1, bi_null},
+    {"numberp", kEvaluated, 1, bi_integerp},
+    {"oddp", kEvaluated, 1, bi_oddp},
+    {"plusp", kEvaluated, 1, bi_plusp},
+    {"stringp", kEvaluated, 1, bi_stringp},
+    {"symbolp", kEvaluated, 1, bi_symbolp},
+    {"xor", kEvaluated, kAnyArity, bi_eor},
+    {"zerop", kEvaluated, 1, bi_zerop},
+    {"|", kEvaluated, kAnyArity, bi_logior},
+    {"~", kEvaluated, 1, bi_lognot},
+};
+
+}  // namespace builtins

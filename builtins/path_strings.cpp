@@ -1,0 +1,77 @@
+// Each function works on a copy of its one argument, which must be a String;
+// anything else is reported and handed back unchanged.
+#include "builtins/path_strings.h"
+
+#include <string>
+
+#include "builtins/messages.h"
+#include "lisp/message.h"
+#include "util/path.h"
+
+namespace builtins {
+
+using lisp::BuiltinEntry;
+using lisp::Cell;
+using lisp::FunctionKind;
+using lisp::LispInterpreter;
+
+namespace {
+
+// Applies edit to a copy of the argument's text; a non-string argument is
+// reported as "<name>: ..." and returned as it is.
+template <typename Edit>
+Cell* edit_path(const char* name, Cell* args, Edit edit) {
+    Cell* path = lisp::car(args);
+    if (!lisp::is_string(path) || !path->text) {
+        lisp::lisp_message(1, "%s: %s", name, msg::kPathNeedsOneString.c_str());
+        return path;
+    }
+    std::string text = path->text;
+    edit(text);
+    return lisp::make_string(text);
+}
+
+Cell* bi_basename(LispInterpreter&, Cell* args, int) {
+    return edit_path("basename", args, [](std::string& text) { text.erase(0, util::file_name_part(text)); });
+}
+
+Cell* bi_delete_last_name(LispInterpreter&, Cell* args, int) {
+    return edit_path("delete-last-name", args, [](std::string& text) { text.resize(util::file_name_part(text)); });
+}
+
+Cell* bi_delete_last_sep(LispInterpreter&, Cell* args, int) {
+    return edit_path("delete-last-sep", args, [](std::string& text) { util::remove_slash(text); });
+}
+
+// Texts of any length get their slash: no path is cut short.
+Cell* bi_add_last_sep(LispInterpreter&, Cell* args, int) {
+    return edit_path("add-last-sep", args, [](std::string& text) { util::add_slash(text); });
+}
+
+Cell* bi_toslash(LispInterpreter&, Cell* args, int) {
+    return edit_path("toslash", args, [](std::string& text) { util::to_slash(text); });
+}
+
+Cell* bi_tobslash(LispInterpreter&, Cell* args, int) {
+    return edit_path("tobslash", args, [](std::string& text) { util::to_backslash(text); });
+}
+
+Cell* bi_omit_period(LispInterpreter&, Cell* args, int) {
+    return edit_path("omit-period", args, [](std::string& text) { util::normalize_path(text); });
+}
+
+constexpr FunctionKind kEvaluated = FunctionKind::Builtin;
+
+}  // namespace
+
+const BuiltinEntry kPathStringBuiltins[7] = {
+    {"add-last-sep", kEvaluated, 1, bi_add_last_sep},
+    {"basename", kEvaluated, 1, bi_basename},
+    {"delete-last-name", kEvaluated, 1, bi_delete_last_name},
+    {"delete-last-sep", kEvaluated, 1, bi_delete_last_sep},
+    {"omit-period", kEvaluated, 1, bi_omit_period},
+    {"tobslash", kEvaluated, 1, bi_tobslash},
+    {"toslash", kEvaluated, 1, bi_toslash},
+};
+
+}  // namespace builtins
