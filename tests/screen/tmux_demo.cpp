@@ -1,19 +1,21 @@
 // Draws a known picture with the terminal back end, for tmux_e2e.sh: text in
 // known columns, then a loop that shows the key codes it reads.
-//   row 0  "READY" once everything is drawn
+//   row 0  "READY <process id>" once everything is drawn
 //   row 1  A 日本語 B                    double-byte pairs over two columns
 //   row 2  x <escape of 0xFE> y          escaped byte as hex in reverse video
 //   row 3  c <0x01> d <0x7F> e           control bytes as substitutes
 //   row 4  a window in light yellow on blue at column 10: "COLOR"
 //   row 5  漢字 half covered by a window "##" at columns 1..2: lone halves
 //   row 6  a lone lead byte in the last column
-//   row 8  "KEYS:" and the codes read so far
+//   rows 8-9  "KEYS:" and the codes read so far (a window with wrap)
 // Keys: 'e' runs a line editor on row 10 (its result goes to row 11),
 // 's' runs a shell command through the terminal hand-off, 'q' ends.
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 #include "screen/curses_backend.h"
 #include "screen/keyboard.h"
@@ -39,7 +41,6 @@ void draw_picture(Window& background, int columns) {
     put_at(background, 0, 3, "c\x01" "d\x7f" "e");
     put_at(background, 0, 5, "\x8a\xbf\x8e\x9a k");
     put_at(background, columns - 3, 6, "ab\x93");
-    put_at(background, 0, 8, "KEYS:");
 }
 
 void run_editor(Window& background) {
@@ -74,21 +75,24 @@ int main() {
         background.show();
         Window colour(10, 4, 14, 4, 0x1E);
         Window cover(1, 5, 2, 5, 0x07);
+        Window keys(0, 8, columns - 1, 9, 0x07);
+        win_set_wrap(keys.text(), true);
         draw_picture(background, columns);
         colour.show();
         put_at(colour, 0, 0, "COLOR");
         cover.show();
         put_at(cover, 0, 0, "##");
-        put_at(background, 0, 0, "READY");
-        std::string keys = "KEYS:";
+        keys.show();
+        win_puts(keys.text(), "KEYS:");
+        put_at(background, 0, 0, "READY " + std::to_string(getpid()));
         for (;;) {
             int key = screen::read_key();
             if (key == 'q' || key == screen::kNoKey) break;
             if (key == 'e') run_editor(background);
             else if (key == 's') run_child();
-            else keys += " " + std::to_string(key);
-            put_at(background, 0, 8, keys);
+            else win_puts(keys.text(), (" " + std::to_string(key)).c_str());
         }
+        keys.hide();
         cover.hide();
         colour.hide();
         background.hide();
