@@ -6,10 +6,13 @@
 
 #include "builtins/arithmetic.h"
 #include "builtins/control.h"
+#include "builtins/files.h"
 #include "builtins/glob.h"
 #include "builtins/list.h"
 #include "builtins/path_strings.h"
+#include "builtins/processes.h"
 #include "builtins/strings.h"
+#include "builtins/timing.h"
 #include "lisp/binding_forms.h"
 #include "lisp/evaluator.h"
 #include "lisp/interpreter.h"
@@ -35,6 +38,9 @@ std::span<const BuiltinEntry> builtin_registry() {
             kPrinterBuiltins,
             builtins::kControlBuiltins,
             builtins::kListBuiltins,
+            builtins::kFileBuiltins,
+            builtins::kProcessBuiltins,
+            builtins::kTimingBuiltins,
             builtins::kArithmeticBuiltins,
             builtins::kStringBuiltins,
             builtins::kGlobBuiltins,
