@@ -1,6 +1,8 @@
 // How rows of code page 932 cells are drawn on a Unicode terminal.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ struct GlyphCase {
     WidthFunction width;
     const char* drawn;  // UTF-8; reverse video in brackets
 };
+
+void PrintTo(const GlyphCase& c, std::ostream* os) { *os << c.name; }
 
 class RowLayout : public ::testing::TestWithParam<GlyphCase> {};
 

@@ -1,6 +1,8 @@
 // The line editor driven by key scripts.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -36,6 +38,8 @@ struct EditCase {
     const char* field;      // the field's columns on the screen afterwards
     int field_cursor;       // the cursor's column inside the field
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class LineEditing : public ::testing::TestWithParam<EditCase> {};
 

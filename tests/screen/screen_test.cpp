@@ -2,6 +2,8 @@
 // hardware cursor that follows the cursor window.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -63,6 +65,8 @@ struct ClipCase {
     int x2;
     const char* row1;  // row 1 afterwards; the other rows never change
 };
+
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
 
 class RowClipping : public ::testing::TestWithParam<ClipCase> {};
 
@@ -157,6 +161,8 @@ struct CursorCase {
     bool visible;
     int cx, cy;         // where the cursor shows
 };
+
+void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.name; }
 
 class CursorWindow : public ::testing::TestWithParam<CursorCase> {};
 

@@ -1,6 +1,8 @@
 // Translation of terminal input into PC key codes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <clocale>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@ struct KeyCase {
     int from;
     int to;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.from << " -> " << c.to; }
 
 class FunctionKeys : public ::testing::TestWithParam<KeyCase> {};
 
@@ -48,6 +52,8 @@ struct CharacterCase {
     wchar_t typed;
     std::vector<int> keys;
 };
+
+void PrintTo(const CharacterCase& c, std::ostream* os) { *os << "U+" << std::hex << static_cast<unsigned>(c.typed); }
 
 class TypedCharacters : public ::testing::TestWithParam<CharacterCase> {};
 

@@ -44,15 +44,15 @@ wait_for() {  # text: waits up to 10 s for it on the pane
 cat >"$work/run" <<EOF
 trap '' INT
 modes=\$(stty -g)
-TERM=tmux-256color LC_ALL=C.UTF-8 '$demo'
+TERM=\$DEMO_TERM LC_ALL=C.UTF-8 '$demo'
 status=\$?
 if [ "\$(stty -g)" = "\$modes" ]; then modes=kept; else modes=changed; fi
 echo "\$status \$modes" >'$work/status.new'
 mv '$work/status.new' '$work/status'
 EOF
-start_demo() {
+start_demo() {  # [terminal type]
     rm -f "$work/status"
-    T respawn-pane -k -t demo "sh '$work/run'"
+    T respawn-pane -k -t demo "DEMO_TERM=${1:-tmux-256color} sh '$work/run'"
     wait_for READY
 }
 exit_status() {  # waits up to 10 s for the demo to end
@@ -125,6 +125,13 @@ T send-keys -t demo q
 check "normal end status, terminal modes" "0 kept" "$(exit_status)"
 check "normal end leaves the alternate screen" "0" "$(alternate_screen)"
 check "user's screen back" "0" "$(pane | grep -c READY)"
+
+# On an 8-colour terminal a bright foreground is bold, and the rest the same.
+start_demo xterm
+check "8 colours: light yellow on blue" "1" "$(pane -e | sed -n 5p | grep -cE $'\e\\[1m\e\\[33m\e\\[44mCOLOR')"
+check "8 colours: pairs still drawn" "A日本語B" "$(row 1)"
+T send-keys -t demo q
+check "8 colours: normal end" "0 kept" "$(exit_status)"
 
 # Signals: the terminal is given back and the program dies of the signal.
 for signal in TERM HUP INT QUIT SEGV ABRT; do

@@ -2,6 +2,8 @@
 // scrolling, streams and the Window handle.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -24,6 +26,8 @@ struct CreateCase {
     int x1, y1, x2, y2;
     bool accepted;
 };
+
+void PrintTo(const CreateCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowCreation : public ::testing::TestWithParam<CreateCase> {};
 
@@ -184,6 +188,8 @@ struct EdgeCase {
     const char* rows; // the window's 3 rows, "|" between
     int cx, cy;
 };
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
 class RightEdge : public ::testing::TestWithParam<EdgeCase> {};
 
