@@ -1,0 +1,116 @@
+// wex --batch as a whole process: banner, init file, -f files, warnings and
+// exit codes, with the init file found beside the executable.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exit_code;
+    std::string err;
+    std::string out;
+};
+
+class BatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/wex-batch-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::copy_file(fs::path(WEX_BINARY_DIR) / "wex", dir / "wex");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+
+    // Runs a shell command line in the test directory.
+    Outcome shell(const std::string& command) {
+        std::string err_file = (dir / "stderr.txt").string();
+        std::string out_file = (dir / "stdout.txt").string();
+        std::string line = "cd '" + dir.string() + "' && " + command + " 2>'" + err_file + "' >'" + out_file + "'";
+        int status = std::system(line.c_str());
+        std::stringstream err, out;
+        err << std::ifstream(err_file).rdbuf();
+        out << std::ifstream(out_file).rdbuf();
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err.str(), out.str()};
+    }
+
+    fs::path dir;
+};
+
+constexpr const char* kBanner = "wex.exe  build #322 (Tue Mar  5 16:55:37 UTC 1996)\n";
+
+TEST_F(BatchTest, LoadsInitFileThenFilesInOrder) {
+    write("wex.ini", "(setq order '(ini))");
+    write("a.l", "(setq order (cons 'a order))");
+    write("b.l", "(setq order (cons 'b order)) (_print-list order)");
+    Outcome out = shell("./wex --batch -f a.l -fb.l");
+    EXPECT_EQ(out.exit_code, 0);
+    EXPECT_EQ(out.err, std::string(kBanner) + "(\nb\n \na\n \nini\n)\n\n");
+}
+
+TEST_F(BatchTest, WarningsForTheCommandLine) {
+    write("wex.ini", "(setq x 1)");
+    Outcome out = shell("./wex --batch one two three -x -f");
+    EXPECT_EQ(out.exit_code, 0);
+    EXPECT_EQ(out.err, std::string(kBanner) +
+                           "Warning: number of parameters is too many.\n"
+                           "Option -f requires filename.\n");
+}
+
+TEST_F(BatchTest, MissingOrBrokenInitFileEndsWithCodeThree) {
+    Outcome missing = shell("./wex --batch");
+    EXPECT_EQ(missing.exit_code, 3);
+    EXPECT_NE(missing.err.find("wex.ini: No such file or directory\n"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("load: Can't read `"), std::string::npos) << missing.err;
+
+    write("wex.ini", "(setq a 1) (");
+    EXPECT_EQ(shell("./wex --batch").exit_code, 3);
+}
+
+TEST_F(BatchTest, AFailingLoadOfAnExtraFileIsReportedAndIgnored) {
+    write("wex.ini", "(setq x 1)");
+    Outcome out = shell("./wex --batch -f nowhere.l");
+    EXPECT_EQ(out.exit_code, 0);
+    EXPECT_NE(out.err.find("load: Can't read `nowhere.l' .\n"), std::string::npos);
+}
+
+TEST_F(BatchTest, BareNameFoundOnPathReadsTheInitFileBesideTheExecutable) {
+    fs::create_directory(dir / "bin");
+    fs::rename(dir / "wex", dir / "bin" / "wex");
+    write("bin/wex.ini", "(_print \"found on PATH\")");
+    write("wex.ini", "(_print \"wrong directory\")");
+    Outcome out = shell("PATH='" + (dir / "bin").string() + ":/usr/bin:/bin' wex --batch");
+    EXPECT_EQ(out.exit_code, 0);
+    EXPECT_NE(out.err.find("文字列: found on PATH"), std::string::npos) << out.err;
+
+    fs::create_directory(dir / "links");
+    fs::create_symlink(dir / "bin" / "wex", dir / "links" / "wex");
+    out = shell("links/wex --batch");
+    EXPECT_NE(out.err.find("文字列: found on PATH"), std::string::npos) << "links are resolved: " << out.err;
+}
+
+TEST_F(BatchTest, HelpAndVersion) {
+    Outcome help = shell("./wex --help");
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.out.rfind("usage: wex", 0), 0u) << help.out;
+    Outcome version = shell("./wex --version");
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, kBanner);
+}
+
+TEST_F(BatchTest, MessagesReachStandardErrorInTheLocaleEncoding) {
+    write("wex.ini", "(_print \"日本\")");
+    Outcome utf8 = shell("LC_ALL=C.UTF-8 ./wex --batch");
+    EXPECT_NE(utf8.err.find("文字列: 日本\n"), std::string::npos) << utf8.err;
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include "util/encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "util/dbcs.h"
+
+namespace {
+
+using util::Converter;
+
+// Names as the file system gives them, in UTF-8 unless noted.
+struct RoundTripCase {
+    const char* label;
+    std::string outside;
+    std::string internal;  // expected code page 932 form; empty: only the round trip is checked
+};
+
+class RoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RoundTrip, Utf8NamesComeBackByteForByte) {
+    const RoundTripCase& c = GetParam();
+    Converter utf8("UTF-8");
+    std::string internal = utf8.to_internal(c.outside);
+    if (!c.internal.empty()) {
+        EXPECT_EQ(internal, c.internal) << c.label;
+    }
+    EXPECT_EQ(utf8.to_external(internal), c.outside) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RoundTrip,
+    ::testing::Values(
+        RoundTripCase{"ascii", "readme.txt", "readme.txt"},
+        RoundTripCase{"japanese", "\xE6\x97\xA5\xE6\x9C\xAC.txt", "\x93\xFA\x96\x7B.txt"},
+        // katakana so has 0x5C as its second byte
+        RoundTripCase{"so", "\xE3\x82\xBD", "\x83\x5C"},
+        RoundTripCase{"halfwidth katakana", "\xEF\xBD\xB1", "\xB1"},
+        RoundTripCase{"invalid utf8 byte", std::string("a\xFF" "b"), std::string("a\xF0\x42" "b")},
+        RoundTripCase{"lone continuation", std::string("\x80"), std::string("\xF0\x80")},
+        RoundTripCase{"truncated sequence", std::string("\xE6\x97"), std::string("\xF0\xE6\xF0\x97")},
+        RoundTripCase{"outside the code page", "\xF0\x9F\x98\x80", "\xF0\xF0\xF0\x9F\xF0\x98\xF0\x80"},
+        RoundTripCase{"private use", "\xEE\x80\x80", "\xF0\xEE\xF0\x80\xF0\x80"},
+        // yen sign maps to 0x5C one way only: kept as an escape
+        RoundTripCase{"one-way mapping", "\xC2\xA5", "\xF0\xC2\xF0\xA5"},
+        RoundTripCase{"overlong slash", std::string("\xC0\xAF"), std::string("\xF0\xC0\xF0\xAF")},
+        RoundTripCase{"surrogate", std::string("\xED\xA0\x80"), std::string("\xF0\xED\xF0\xA0\xF0\x80")},
+        RoundTripCase{"fd fe ff", std::string("\xFD\xFE\xFF"), std::string("\xF0\x40\xF0\x41\xF0\x42")},
+        RoundTripCase{"control bytes", std::string("a\x1B[31m\tb\n"), std::string("a\x1B[31m\tb\n")}),
+    [](const auto& param_info) {
+        std::string name = param_info.param.label;
+        for (char& ch : name)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+TEST(Encoding, EscapePairsStayTogetherAsDoubleByteCharacters) {
+    util::nls_init();
+    std::string internal = Converter("UTF-8").to_internal(std::string("\xFF"));
+    ASSERT_EQ(internal.size(), 2u);
+    EXPECT_TRUE(util::is_lead_byte(internal[0]));
+}
+
+TEST(Encoding, InternalTextWithoutOutsideFormBecomesQuestionMarks) {
+    Converter utf8("UTF-8");
+    // a lone lead byte at the end, and bytes that are no character
+    EXPECT_EQ(utf8.to_external(std::string("a\x81")), "a?");
+    EXPECT_EQ(utf8.to_external(std::string("\x80\xA0")), "??");
+}
+
+TEST(Encoding, OtherCodesetsRoundTripAndEscapeWhatTheyCannotHold) {
+    Converter latin1("ISO-8859-1");
+    std::string e_acute = "\xE9";  // no code page 932 form
+    std::string internal = latin1.to_internal(e_acute);
+    EXPECT_EQ(internal, "\xF0\xE9");
+    EXPECT_EQ(latin1.to_external(internal), e_acute);
+
+    Converter euc("EUC-JP");
+    std::string nihon = "\xC6\xFC\xCB\xDC";  // "nihon" in EUC-JP
+    internal = euc.to_internal(nihon);
+    EXPECT_EQ(internal, "\x93\xFA\x96\x7B");
+    EXPECT_EQ(euc.to_external(internal), nihon);
+}
+
+TEST(Encoding, Cp932CharactersMapToUnicode) {
+    EXPECT_EQ(util::cp932_to_unicode(0x83, 0x5C), U'\u30BD');
+    EXPECT_EQ(util::cp932_to_unicode('A', 0), U'A');
+    EXPECT_EQ(util::cp932_to_unicode(0xB1, 0), U'\uFF71');
+    EXPECT_EQ(util::cp932_to_unicode(0x80, 0), 0u);
+    EXPECT_EQ(util::cp932_to_unicode(0x81, 0x20), 0u);  // not a trail byte
+}
+
+struct SourceCase {
+    const char* label;
+    std::string raw;
+    std::string expected;
+};
+
+class LispSource : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(LispSource, IsConvertedOnlyWhenItIsUtf8) {
+    EXPECT_EQ(util::lisp_source_to_internal(GetParam().raw), GetParam().expected) << GetParam().label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LispSource,
+    ::testing::Values(SourceCase{"ascii", "(setq a 1)", "(setq a 1)"},
+                      SourceCase{"utf8", "\"\xE6\x97\xA5\"", "\"\x93\xFA\""},
+                      SourceCase{"bom", "\xEF\xBB\xBF(a)", "(a)"},
+                      SourceCase{"bom with utf8", "\xEF\xBB\xBF\xE6\x97\xA5", "\x93\xFA"},
+                      SourceCase{"already cp932", "\"\x93\xFA\x96\x7B\"", "\"\x93\xFA\x96\x7B\""}));
+
+}  // namespace
