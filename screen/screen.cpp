@@ -135,7 +135,7 @@ ScreenSize scr_display_size() {
 }
 
 void scr_set_cursor_window(TextWindow* window) {
-    state().cursor_window = detail::is_window(window) ? window : nullptr;
+    if (!window || detail::is_window(window)) state().cursor_window = window;
     ScreenUpdate update;
     scr_update_cursor();
 }

@@ -28,8 +28,8 @@ int scr_rows();
 // The display's current size (for re-reading the layout), or the fixed size.
 ScreenSize scr_display_size();
 
-// The window whose cursor the hardware cursor follows; a pointer that is not
-// an in-use window means none.
+// The window whose cursor the hardware cursor follows, or none (nullptr); a
+// pointer that is not an in-use window is ignored.
 void scr_set_cursor_window(TextWindow* window);
 TextWindow* scr_cursor_window();
 // Shows the hardware cursor at the cursor window's cursor when that cell is

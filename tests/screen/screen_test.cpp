@@ -188,7 +188,10 @@ TEST_P(CursorWindow, ShownOnlyForAVisibleCursorCell) {
         EXPECT_EQ(s.backend.cursor_position().y, c.cy);
         EXPECT_EQ(s.backend.cursor_shape().start, 6) << "the user's own shape";
     }
-    // Naming no window hides it again.
+    // A stranger changes nothing; naming no window hides the cursor.
+    bool before = s.backend.cursor_visible();
+    scr_set_cursor_window(&stranger);
+    EXPECT_EQ(s.backend.cursor_visible(), before);
     scr_set_cursor_window(nullptr);
     EXPECT_FALSE(s.backend.cursor_visible());
 }
