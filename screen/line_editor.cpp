@@ -115,6 +115,10 @@ void LineEditor::finish(int result) {
 }
 
 bool LineEditor::handle_key(int key) {
+    if (!ok_) {
+        finish(-1);
+        return false;
+    }
     switch (key) {
     case kNoKey: finish(-1); break;
     case K_CR: finish(0); break;
