@@ -1,0 +1,101 @@
+// Directory: one file panel. The entries of one directory in panel order, a
+// cursor, a scroll position, selection marks, and the painting of all this
+// into the panel's window. Three decisions are asked of the Lisp side:
+// hidden-file-p, default-sort-type and decide-file-color.
+//
+// Entries are kept in a vector: reaching entry i never walks a list, so a
+// panel of 100,000 entries stays fast.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "panels/file_entry.h"
+
+namespace screen {
+class Window;
+}
+
+namespace panels {
+
+// Sort types (the Lisp constants ST_NAME ... ST_LENGTH).
+constexpr int ST_NAME = 0;
+constexpr int ST_NAMEIGNORECASE = 1;
+constexpr int ST_EXTENSION = 2;
+constexpr int ST_TIMESTAMP = 3;
+constexpr int ST_LENGTH = 4;
+
+class Directory {
+public:
+    // Reads path (internal encoding, '/' separators) and sorts it by
+    // default-sort-type. Nothing is painted before setWindow.
+    explicit Directory(const std::string& path);
+    virtual ~Directory();
+    Directory(const Directory&) = delete;
+    Directory& operator=(const Directory&) = delete;
+
+    // The panel operations, in the order archive panels override them.
+    virtual Directory& add(std::unique_ptr<FileEntry> entry);
+    virtual Directory& kill(int index);
+    virtual Directory& setWindow(screen::Window* window);
+    virtual Directory& redraw();
+    virtual Directory& redrawLine(int index);
+    virtual FileEntry* getNth(int index);
+    virtual Directory& command(int key);
+    virtual int isDirectoryOnCursor();
+    // Full names: path, a separator when needed, the entry's name. False
+    // (and out empty) when there is no such entry.
+    virtual bool getNameOnCursor(std::string& out);
+    virtual bool getPathOnCursor(std::string& out);
+    virtual bool getVNameOnCursor(std::string& out);
+    virtual int getMarkIndex(int from);
+    virtual int getNumberOfMarked();
+    virtual int getNumberOfFiles();
+    virtual Directory& getNthFileName(int index, std::string& out);
+    virtual Directory& getNthFileNameAttribute(int index, std::string& out, unsigned& attribute);
+    virtual const std::string& getPath() const;
+    virtual Directory& setActive(int flag);
+    virtual int isActive() const;
+    virtual Directory& adjustTop();
+    virtual int getIndex(const std::string& name);
+    virtual FileEntry* find(const std::string& name);
+    virtual Directory& sort(int type);
+    virtual Directory& nextLine();
+    virtual Directory& previousLine();
+    virtual Directory& beginningOfBuffer();
+    virtual Directory& endOfBuffer();
+    virtual Directory& scrollUp();
+    virtual Directory& scrollDown();
+    virtual Directory& reload();
+    virtual Directory& toggleMarkOnCursor();
+    virtual int toggleMark(int index);
+    virtual Directory& clearMarks();
+    virtual Directory& setCursorByName(const char* name);  // null: index 0
+    virtual Directory& setCursor(int index);
+    virtual Directory& toggleDisplayAll();
+    virtual int isArchive() const;
+
+    int cursor() const { return cursor_; }
+    int top() const { return top_; }
+    int rows() const { return rows_; }
+    int sortType() const { return sortType_; }
+    screen::Window* window() const { return window_; }
+
+protected:
+    // For archive panels: a panel on a path that is not read from disk.
+    struct NoRead {};
+    Directory(const std::string& path, NoRead);
+
+    std::vector<std::unique_ptr<FileEntry>> entries_;
+    int cursor_ = 1;
+    int top_ = 0;
+    std::string path_;
+    screen::Window* window_ = nullptr;  // not owned
+    int active_ = 0;
+    int rows_ = 1;
+    int showAll_ = 0;
+    int sortType_ = ST_NAME;
+};
+
+}  // namespace panels

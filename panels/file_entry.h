@@ -1,0 +1,64 @@
+// One row of a file panel: a file or directory of a real directory, or a
+// member of an archive listing.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace panels {
+
+// The attribute bits (the Lisp constants A_RONLY ... A_ARCHIVE).
+constexpr unsigned A_RONLY = 1;
+constexpr unsigned A_HIDDEN = 2;
+constexpr unsigned A_SYSTEM = 4;
+constexpr unsigned A_LABEL = 8;
+constexpr unsigned A_DIR = 16;
+constexpr unsigned A_ARCHIVE = 32;
+
+class FileEntry {
+public:
+    // From what a directory read gives: name (internal encoding), size,
+    // attribute bits and the DOS-packed date and time.
+    FileEntry(std::string name, std::int64_t size, unsigned attribute, std::uint16_t date, std::uint16_t time);
+    // From separate fields (archive listings): a full year such as 1996.
+    FileEntry(std::string name, std::int64_t size, int year, int month, int day, int hour, int minute, int second,
+              unsigned attribute);
+    // A copy of an archive member named by the text after its last '/'.
+    static FileEntry copy_last_component(const FileEntry& other);
+    virtual ~FileEntry() = default;
+
+    const std::string& getName() const { return name_; }
+    bool isDirectory() const { return attribute_ & A_DIR; }
+    bool isSystem() const { return attribute_ & A_SYSTEM; }
+    bool isHidden() const { return attribute_ & A_HIDDEN; }
+    int isMarked() const { return marked_; }
+    FileEntry& setMark(int value) {
+        marked_ = value;
+        return *this;
+    }
+    // The row text: mark, attributes, size, date or time, name and suffix,
+    // written over `line` (a caller's buffer of blanks) from column 0.
+    void makeLine(std::string& line) const;
+    unsigned getAttribute() const { return attribute_; }
+    std::int64_t getSize() const { return size_; }
+    // date in the high 16 bits, time in the low: later means larger.
+    std::uint32_t getTime() const { return static_cast<std::uint32_t>(date_) << 16 | time_; }
+
+    int foreground = 7;  // colour of the row text (C_ values)
+    int background = 0;  // colour of the row background
+
+private:
+    std::string name_;
+    std::int64_t size_;  // 64-bit: files over 4 GB are common
+    unsigned attribute_;
+    std::uint16_t time_;
+    std::uint16_t date_;
+    int marked_ = 0;
+};
+
+// The local time wex started at; the date column compares with its day.
+const std::tm& startup_time();
+
+}  // namespace panels

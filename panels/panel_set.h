@@ -1,0 +1,33 @@
+// The two panels of the program and the replacement of a panel when its
+// directory changes (goPanel).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "panels/directory.h"
+#include "panels/directory_setting.h"
+
+namespace screen {
+class Window;
+}
+
+namespace panels {
+
+struct PanelSet {
+    std::unique_ptr<Directory> panels[2];  // 0 left, 1 right
+    screen::Window* windows[2] = {};      // the panels' windows; not owned
+    DirectorySetting settings;            // shared by both sides
+};
+
+// The nearest existing ancestor of path (the path itself when it exists);
+// roots are never tested. Empty when there is none.
+std::string existing_ancestor(const std::string& path);
+
+// Replaces panel `side` by a panel for path: remembers the cursor of the
+// directory being left, asks archive-p about the nearest existing ancestor,
+// places the cursor (the child one came up from, or the remembered entry),
+// redraws and activates the new panel. The other panel is not touched.
+int goPanel(PanelSet& set, int side, const std::string& path);
+
+}  // namespace panels
