@@ -1,0 +1,61 @@
+// Shared by the fuzz targets: one interpreter per process, its messages
+// swallowed, built-ins called directly by name, and the cells of finished
+// inputs collected now and then.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+#include "lisp/builtin.h"
+#include "lisp/collector.h"
+#include "lisp/interpreter.h"
+#include "lisp/message.h"
+
+namespace fuzzsupport {
+
+class Sink : public lisp::MessageTarget {
+public:
+    bool write_message_window(const char*) override { return true; }
+    bool write_background_last_row(const char*) override { return true; }
+};
+
+inline lisp::LispInterpreter& interpreter() {
+    static Sink sink;
+    static lisp::LispInterpreter* instance = [] {
+        lisp::set_message_target(&sink);
+        // A small first chunk: every input ends with a collection, which
+        // scans the whole pool.
+        auto* made = new lisp::LispInterpreter(1000);
+        if (!made->ready()) std::abort();
+        return made;
+    }();
+    return *instance;
+}
+
+// The handler of a built-in; makes the interpreter first, so the lead-byte
+// table is filled before any input is looked at.
+inline lisp::Handler builtin(const char* name) {
+    interpreter();
+    for (const lisp::BuiltinEntry& entry : lisp::builtin_registry())
+        if (std::strcmp(entry.name, name) == 0) return entry.handler;
+    std::abort();
+}
+
+// Calls a built-in with already evaluated arguments.
+inline lisp::Cell* call(lisp::Handler handler, std::initializer_list<lisp::Cell*> args) {
+    lisp::Cell* list = nullptr;
+    for (auto it = args.end(); it != args.begin();) list = lisp::make_cons(*--it, list);
+    return handler(interpreter(), list, static_cast<int>(args.size()));
+}
+
+// Nothing of a finished input is rooted, so a collection frees it all. Done
+// after every input: libFuzzer runs a leak check after any input that leaves
+// memory allocated, which would cost far more than the collection.
+inline void collect() { lisp::collect_garbage(interpreter()); }
+
+// A Lisp string of bytes; the text ends at the first NUL as any Lisp text.
+inline lisp::Cell* string_cell(std::string_view bytes) { return lisp::make_string(bytes.substr(0, bytes.find('\0'))); }
+
+}  // namespace fuzzsupport
