@@ -80,12 +80,25 @@ public:
     int top() const { return top_; }
     int rows() const { return rows_; }
     int sortType() const { return sortType_; }
+    int showAll() const { return showAll_; }
     screen::Window* window() const { return window_; }
+    // True while the panel reads or sorts and so waits for a Lisp hook: a
+    // hook must not reload, sort or replace the panel under itself.
+    bool busy() const { return busy_ > 0; }
 
 protected:
     // For archive panels: a panel on a path that is not read from disk.
     struct NoRead {};
     Directory(const std::string& path, NoRead);
+
+    // Reading steps shared by the constructor and reload: the records of
+    // path_ through hidden-file-p into add, then the cursor kept in range.
+    void readEntries();
+    void clampCursor();
+    // Sets top so that the cursor is in view; true when it was not.
+    bool placeTop();
+    // The one shape of every cursor move: set, keep in view, repaint.
+    void moveCursor(int index);
 
     std::vector<std::unique_ptr<FileEntry>> entries_;
     int cursor_ = 1;
@@ -96,6 +109,7 @@ protected:
     int rows_ = 1;
     int showAll_ = 0;
     int sortType_ = ST_NAME;
+    int busy_ = 0;  // depth of reading and sorting in progress
 };
 
 }  // namespace panels

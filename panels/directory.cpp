@@ -1,0 +1,187 @@
+#include "panels/directory.h"
+
+#include <unistd.h>
+
+#include <utility>
+
+#include "lisp/message.h"
+#include "panels/directory_reader.h"
+#include "panels/panel_hooks.h"
+#include "util/dbcs.h"
+#include "util/encoding.h"
+#include "util/path.h"
+
+namespace panels {
+
+namespace {
+
+// The panel's path as it is kept: '/' separators, no trailing one.
+std::string panel_path(const std::string& given) {
+    std::string path = given;
+    util::to_slash(path);
+    util::remove_slash(path);
+    return path;
+}
+
+// Only the root lists no "..": a path made of nothing but '/'.
+bool is_root(const std::string& path) { return !path.empty() && path.find_first_not_of('/') == std::string::npos; }
+
+std::string joined(const std::string& path, const std::string& name) {
+    std::string full = path;
+    util::add_slash(full);
+    full += name;
+    return full;
+}
+
+}  // namespace
+
+Directory::Directory(const std::string& path) : path_(panel_path(path)) {
+    readEntries();
+    clampCursor();
+    sort(hooks::default_sort_type());
+}
+
+Directory::Directory(const std::string& path, NoRead) : path_(panel_path(path)) {}
+
+Directory::~Directory() = default;
+
+void Directory::readEntries() {
+    ++busy_;
+    bool filter = showAll_ == 0 && hooks::hidden_filter_available();
+    bool root = is_root(path_);
+    read_directory(path_, [&](const DirectoryRecord& record) {
+        if (filter && hooks::hidden_file_p(record.name, record.attribute)) return;
+        if (record.name == "." || (root && record.name == "..")) return;
+        add(std::make_unique<FileEntry>(record.name, record.size, record.attribute, record.date, record.time));
+    });
+    --busy_;
+}
+
+// A panel with entries always has its cursor on one of them.
+void Directory::clampCursor() {
+    int count = getNumberOfFiles();
+    if (cursor_ >= count) cursor_ = count - 1;
+    if (cursor_ < 0 && count > 0) cursor_ = 0;
+}
+
+Directory& Directory::add(std::unique_ptr<FileEntry> entry) {
+    if (!entry) return *this;
+    hooks::decide_file_color(*entry);
+    entries_.push_back(std::move(entry));
+    return *this;
+}
+
+Directory& Directory::kill(int index) {
+    if (index < 0 || index >= getNumberOfFiles()) {
+        lisp::write_stderr("Directory::kill(): wrong parameter.\n");
+        return *this;
+    }
+    entries_.erase(entries_.begin() + index);
+    return *this;
+}
+
+FileEntry* Directory::getNth(int index) {
+    if (index < 0 || index >= getNumberOfFiles()) return nullptr;
+    return entries_[static_cast<std::size_t>(index)].get();
+}
+
+Directory& Directory::command(int key) {
+    if (key == 's' && getNumberOfFiles() > 0) {
+        sort(ST_NAME);
+        redraw();
+    }
+    return *this;
+}
+
+int Directory::isDirectoryOnCursor() {
+    FileEntry* entry = getNth(cursor_);
+    return entry && entry->isDirectory() ? 1 : 0;
+}
+
+bool Directory::getNameOnCursor(std::string& out) {
+    FileEntry* entry = getNth(cursor_);
+    if (!entry) {
+        out.clear();
+        return false;
+    }
+    out = joined(path_, entry->getName());
+    return true;
+}
+
+bool Directory::getPathOnCursor(std::string& out) { return Directory::getNameOnCursor(out); }
+
+bool Directory::getVNameOnCursor(std::string& out) {
+    FileEntry* entry = getNth(cursor_);
+    if (!entry) return false;
+    out = joined(path_, entry->getName());
+    util::normalize_path(out);
+    return true;
+}
+
+Directory& Directory::getNthFileName(int index, std::string& out) {
+    FileEntry* entry = getNth(index);
+    if (entry) out = joined(path_, entry->getName());
+    else out.clear();
+    return *this;
+}
+
+Directory& Directory::getNthFileNameAttribute(int index, std::string& out, unsigned& attribute) {
+    getNthFileName(index, out);
+    if (FileEntry* entry = getNth(index)) attribute = entry->getAttribute();
+    return *this;
+}
+
+const std::string& Directory::getPath() const { return path_; }
+
+Directory& Directory::setActive(int flag) {
+    active_ = flag;
+    redrawLine(cursor_);
+    // The panel's directory is where commands run; a directory that went
+    // away just leaves the current one as it was.
+    if (chdir(util::to_external(path_).c_str()) != 0) return *this;
+    return *this;
+}
+
+int Directory::isActive() const { return active_; }
+
+int Directory::getIndex(const std::string& name) {
+    int count = getNumberOfFiles();
+    for (int i = 0; i < count; ++i)
+        if (util::compare_ignore_case(entries_[static_cast<std::size_t>(i)]->getName(), name) == 0) return i;
+    return -1;
+}
+
+FileEntry* Directory::find(const std::string& name) { return getNth(getIndex(name)); }
+
+Directory& Directory::reload() {
+    if (busy()) return *this;
+    FileEntry* current = getNth(cursor_);
+    std::string saved = current ? current->getName() : std::string();
+    bool had_cursor = current != nullptr;
+    entries_.clear();
+    readEntries();
+    clampCursor();
+    adjustTop();
+    sort(sortType_);
+    if (had_cursor) {
+        int index = getIndex(saved);
+        if (index >= 0) cursor_ = index;
+        // Not repainted here (the command repaints), but the repaint must
+        // show the cursor.
+        placeTop();
+    }
+    return *this;
+}
+
+Directory& Directory::setCursorByName(const char* name) { return setCursor(name ? getIndex(name) : 0); }
+
+Directory& Directory::toggleDisplayAll() {
+    showAll_ = !showAll_;
+    return *this;
+}
+
+int Directory::isArchive() const { return 0; }
+
+int Directory::getNumberOfFiles() { return static_cast<int>(entries_.size()); }
+
+}  // namespace panels

@@ -1,0 +1,26 @@
+// Reading one directory of the file system: every record with the
+// attribute bits, size and DOS-packed modification time the panels show.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace panels {
+
+struct DirectoryRecord {
+    std::string name;  // internal encoding
+    std::int64_t size = 0;
+    unsigned attribute = 0;
+    std::uint16_t date = 0;
+    std::uint16_t time = 0;
+};
+
+// Calls visit for every record of the directory at path (internal
+// encoding), "." and ".." included, in the order the system returns them.
+// False when the directory cannot be opened. Nothing is opened but the
+// directory itself, so fifos and devices in it never block; a record whose
+// status cannot be read is listed with the bits of a dangling link.
+bool read_directory(const std::string& path, const std::function<void(const DirectoryRecord&)>& visit);
+
+}  // namespace panels

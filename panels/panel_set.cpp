@@ -1,0 +1,97 @@
+#include "panels/panel_set.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+
+#include "panels/panel_hooks.h"
+#include "util/dbcs.h"
+#include "util/encoding.h"
+#include "util/path.h"
+
+namespace panels {
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat status {};
+    return stat(util::to_external(path).c_str(), &status) == 0;
+}
+
+// What the panel of the side leaves behind: its directory, and the
+// remembered cursor entry stored for it.
+struct LeftPanel {
+    std::string path;
+    std::string base;  // its nearest existing ancestor, for the archive check
+};
+
+LeftPanel leave(PanelSet& set, int side) {
+    LeftPanel left;
+    std::unique_ptr<Directory>& panel = set.panels[side];
+    if (!panel) return left;
+    left.base = existing_ancestor(panel->getPath());
+    std::string cursor_path;
+    panel->getPathOnCursor(cursor_path);
+    set.settings.store(panel->getPath(), cursor_path);
+    left.path = panel->getPath();
+    panel.reset();
+    return left;
+}
+
+// The panel for path. Archive panels plug in here: when archive-p calls
+// new_base an archive, the side shows an archive panel, keeping its listing
+// when new_base equals the old base ignoring case. Until they exist every
+// path gets a directory panel, but archive-p is asked all the same.
+std::unique_ptr<Directory> open_panel(const std::string& path, const std::string& new_base) {
+    [[maybe_unused]] bool archive = hooks::archive_p(new_base);
+    return std::make_unique<Directory>(path);
+}
+
+// Coming up from a child directory puts the cursor on that child;
+// otherwise on the entry remembered for path (nothing when never left).
+std::optional<std::string> cursor_name(const DirectorySetting& settings, const std::string& path,
+                                       const std::string& old_path) {
+    std::string prefix = path;
+    util::add_slash(prefix);
+    util::to_slash(prefix);
+    if (util::has_prefix_ignore_case(old_path, prefix)) {
+        std::size_t start = prefix.size();
+        std::size_t end = old_path.find('/', start);
+        return old_path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+    return settings.lookup(path);
+}
+
+}  // namespace
+
+std::string existing_ancestor(const std::string& path) {
+    std::string copy = path;
+    util::remove_slash(copy);
+    while (copy.size() > 3) {
+        if (exists(copy)) return copy;
+        std::size_t part = util::file_name_part(copy);
+        // A text ending in ':' has an empty last component: drop the ':'
+        // itself, so every round shortens the text.
+        copy.resize(part < copy.size() ? part : copy.size() - 1);
+        util::remove_slash(copy);
+    }
+    return {};
+}
+
+int goPanel(PanelSet& set, int side, const std::string& path) {
+    if (side != 0 && side != 1) return 0;
+    // A hook asked while the panel reads or sorts must not pull it away.
+    if (set.panels[side] && set.panels[side]->busy()) return 0;
+    LeftPanel left = leave(set, side);
+    std::string new_base = existing_ancestor(path);
+    std::unique_ptr<Directory>& panel = set.panels[side];
+    panel = open_panel(path, new_base);
+    panel->setWindow(set.windows[side]);
+    std::optional<std::string> name = cursor_name(set.settings, path, left.path);
+    panel->setCursorByName(name ? name->c_str() : nullptr);
+    panel->redraw();
+    panel->setActive(1);
+    return 0;
+}
+
+}  // namespace panels
