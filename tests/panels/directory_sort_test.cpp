@@ -1,0 +1,136 @@
+// The five orders, their ties, and an invalid sort type.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "panels/directory.h"
+#include "tests/panels/panel_fixture.h"
+
+namespace paneltests {
+namespace {
+
+using panels::Directory;
+using Names = std::vector<std::string>;
+
+constexpr long long kThreeGigabytes = 3LL << 30;  // wraps negative as a 32-bit difference
+constexpr std::time_t kYear1990 = 631152000;
+constexpr std::time_t kYear2050 = 2524608000;  // its DOS date has the top bit set
+
+struct SortCase {
+    const char* what;
+    int type;
+    Names order;
+};
+
+void PrintTo(const SortCase& c, std::ostream* out) { *out << c.what; }
+
+// One directory for all orders: upper and lower case, extensions, sizes
+// and times chosen so that each order differs.
+class SortTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.directory("Sub");
+        dir.directory("#x");
+        dir.file("makefile", 10, kYear1990 + 300);
+        dir.file("a.c", kThreeGigabytes, kYear1990 + 100);
+        dir.file("b.C", 1, kYear2050);
+        dir.file("B.h", 10, kYear1990 + 200);
+        dir.file("a.txt", 0, kYear1990 + 200);
+    }
+    TempDir dir;
+};
+
+class SortOrders : public SortTree, public ::testing::WithParamInterface<SortCase> {};
+
+TEST_P(SortOrders, OrderEntries) {
+    CwdGuard cwd;
+    Directory panel(dir.path());
+    panel.sort(GetParam().type);
+    EXPECT_EQ(names(panel), GetParam().order);
+    EXPECT_EQ(panel.sortType(), GetParam().type);
+}
+
+// The two directories carry the time of their making (now) and their own
+// size, so they are left out of the time and length rows.
+const SortCase kSortCases[] = {
+    {"name: directories first, bytes", panels::ST_NAME,
+     {"#x", "..", "Sub", "B.h", "a.c", "a.txt", "b.C", "makefile"}},
+    {"name ignoring case", panels::ST_NAMEIGNORECASE,
+     {"#x", "..", "Sub", "a.c", "a.txt", "b.C", "B.h", "makefile"}},
+    {"extension, then name, ignoring case; no grouping", panels::ST_EXTENSION,
+     {"#x", "makefile", "Sub", "..", "a.c", "b.C", "B.h", "a.txt"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Directory, SortOrders, ::testing::ValuesIn(kSortCases));
+
+Names files_only(Directory& panel) {
+    Names all = names(panel);
+    std::erase_if(all, [](const std::string& n) { return n == ".." || n == "Sub" || n == "#x"; });
+    return all;
+}
+
+TEST_F(SortTree, TimeAndLengthCompareValuesThenNames) {
+    Directory panel(dir.path());
+    panel.sort(panels::ST_TIMESTAMP);
+    EXPECT_EQ(files_only(panel), (Names{"a.c", "B.h", "a.txt", "makefile", "b.C"}))
+        << "2050 is the newest; equal times go by bytes";
+    panel.sort(panels::ST_LENGTH);
+    EXPECT_EQ(files_only(panel), (Names{"a.txt", "b.C", "B.h", "makefile", "a.c"}))
+        << "3 GB is the largest; equal sizes go by bytes";
+}
+
+TEST(DirectorySort, EqualKeysKeepTheListOrder) {
+    TempDir dir;
+    dir.file("A.c", 5);
+    dir.file("a.c", 1);
+    Directory panel(dir.path());
+    panel.sort(panels::ST_NAME);
+    panel.sort(panels::ST_EXTENSION);
+    EXPECT_EQ(names(panel), (Names{"..", "A.c", "a.c"}));
+    panel.sort(panels::ST_LENGTH);
+    panel.sort(panels::ST_EXTENSION);
+    EXPECT_EQ(names(panel), (Names{"..", "a.c", "A.c"}));
+    panel.sort(panels::ST_NAMEIGNORECASE);
+    EXPECT_EQ(names(panel), (Names{"..", "a.c", "A.c"}));
+}
+
+class InvalidSort : public PanelLispTest {};
+
+TEST_F(InvalidSort, IsReportedRememberedAndReportedAgainOnReload) {
+    TempDir dir;
+    for (const char* name : {"c", "a", "b"}) dir.file(name);
+    run("(defun decide-file-color (name attr) nil)");
+    Directory panel(dir.path());
+    panel.sort(panels::ST_LENGTH);
+    Names before = names(panel);
+    panel.sort(7);
+    EXPECT_EQ(messages(), "Directory::sort() : invalid sort type.\n");
+    EXPECT_EQ(names(panel), before);
+    EXPECT_EQ(panel.sortType(), 7);
+    panel.reload();
+    EXPECT_EQ(messages(), "Directory::sort() : invalid sort type.\n");
+    EXPECT_EQ(panel.sortType(), 7);
+    panel.sort(-1);
+    EXPECT_EQ(messages(), "Directory::sort() : invalid sort type.\n");
+}
+
+TEST(DirectorySort, ManyEntries) {
+    TempDir dir;
+    constexpr int kFiles = 3000;
+    for (int i = kFiles; i >= 1; --i) dir.file("f" + std::to_string(i), i % 7);
+    Directory panel(dir.path());
+    ASSERT_EQ(panel.getNumberOfFiles(), kFiles + 1);
+    EXPECT_EQ(panel.getNth(1)->getName(), "f1");
+    EXPECT_EQ(panel.getNth(kFiles)->getName(), "f999");
+    panel.sort(panels::ST_LENGTH);
+    for (int i = 1; i < kFiles; ++i) {
+        const panels::FileEntry& a = *panel.getNth(i);
+        const panels::FileEntry& b = *panel.getNth(i + 1);
+        ASSERT_TRUE(a.getSize() < b.getSize() || (a.getSize() == b.getSize() && a.getName() < b.getName()))
+            << a.getName() << " before " << b.getName();
+    }
+}
+
+}  // namespace
+}  // namespace paneltests
