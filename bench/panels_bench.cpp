@@ -1,0 +1,176 @@
+// File panels: reading directories of 1,000, 10,000 and 100,000 files (with
+// no interpreter, and with the usual hooks defined), the five sorts of
+// 100,000 entries, and one cursor move in panels of 10 and 100,000 entries
+// on the in-memory screen (a move repaints two rows, whatever the size).
+//
+// The trees are made once under $WEX_BENCH_DIRS (default /tmp/wex-panels-bench):
+// dN holds N empty files f000001.txt ... and four directories.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "lisp/collector.h"
+#include "lisp/evaluator.h"
+#include "lisp/interpreter.h"
+#include "lisp/message.h"
+#include "lisp/reader.h"
+#include "panels/directory.h"
+#include "screen/memory_backend.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "screen/window_handle.h"
+#include "util/dbcs.h"
+
+namespace {
+
+std::string bench_root() {
+    const char* root = std::getenv("WEX_BENCH_DIRS");
+    return root && *root ? root : "/tmp/wex-panels-bench";
+}
+
+// The directory of n files, made when it is not complete yet.
+std::string tree(int n) {
+    std::string dir = bench_root() + "/d" + std::to_string(n);
+    char last[32];
+    std::snprintf(last, sizeof last, "/f%06d.txt", n);
+    struct stat status {};
+    if (stat((dir + last).c_str(), &status) == 0) return dir;
+    mkdir(bench_root().c_str(), 0755);
+    mkdir(dir.c_str(), 0755);
+    for (const char* sub : {"/sub_a", "/sub_b", "/sub_c", "/zz_lastdir"}) mkdir((dir + sub).c_str(), 0755);
+    for (int i = 1; i <= n; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/f%06d.txt", i);
+        int fd = open((dir + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) close(fd);
+    }
+    return dir;
+}
+
+class Silent : public lisp::MessageTarget {
+public:
+    bool write_message_window(const char*) override { return true; }
+    bool write_background_last_row(const char*) override { return true; }
+};
+
+// An interpreter with hooks like the default configuration's: dot-files
+// hidden, colours by kind of entry.
+struct Hooks {
+    Hooks() : interpreter(12000) {
+        lisp::set_message_target(&silent);
+        run("(defun hidden-file-p (name attr) (not (zerop (logand attr A_HIDDEN))))");
+        run("(defun decide-file-color (name attr)"
+            "  (cond ((not (zerop (logand attr A_DIR))) (cons C_LCYAN C_BLUE))"
+            "        ((not (zerop (logand attr A_SYSTEM))) (cons C_LMAGENTA C_BLUE))"
+            "        (t (cons C_WHITE C_BLUE))))");
+    }
+    ~Hooks() { lisp::set_message_target(nullptr); }
+    void run(const char* text) { lisp::eval(interpreter, lisp::read_from_string(interpreter, text)); }
+
+    Silent silent;
+    lisp::LispInterpreter interpreter;
+};
+
+void BM_ReadNoHooks(benchmark::State& state) {
+    std::string dir = tree(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        panels::Directory panel(dir);
+        benchmark::DoNotOptimize(panel.getNumberOfFiles());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadNoHooks)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Reading with both hooks: each entry is asked about once for hiding and
+// twice for its colour (when read and when sorted).
+void BM_ReadWithHooks(benchmark::State& state) {
+    std::string dir = tree(static_cast<int>(state.range(0)));
+    Hooks hooks;
+    for (auto _ : state) {
+        panels::Directory panel(dir);
+        benchmark::DoNotOptimize(panel.getNumberOfFiles());
+        state.PauseTiming();
+        lisp::collect_garbage(hooks.interpreter);  // the main loop's collection between commands
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadWithHooks)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Sort(benchmark::State& state) {
+    panels::Directory panel(tree(100000));
+    int type = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        panel.sort(type);
+        benchmark::DoNotOptimize(panel.getNth(1));
+        state.PauseTiming();
+        panel.sort(type == panels::ST_NAME ? panels::ST_LENGTH : panels::ST_NAME);  // unsorted again
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Sort)->DenseRange(panels::ST_NAME, panels::ST_LENGTH)->Unit(benchmark::kMillisecond);
+
+// A screen with one panel window; the panel painted and active.
+struct ShownPanel {
+    explicit ShownPanel(const std::string& dir) : backend(80, 25), panel(dir) {
+        util::nls_init();
+        screen::scr_open(20, backend);
+        window = std::make_unique<screen::Window>(0, 1, 39, 20, 0x1F);
+        window->show();
+        panel.setWindow(window.get());
+        panel.redraw();
+        panel.setActive(1);
+    }
+    ~ShownPanel() {
+        window->hide();
+        window.reset();
+        screen::scr_close();
+    }
+    screen::MemoryBackend backend;
+    panels::Directory panel;
+    std::unique_ptr<screen::Window> window;
+};
+
+std::string ten_entries() {
+    std::string dir = bench_root() + "/ten";
+    mkdir(bench_root().c_str(), 0755);
+    mkdir(dir.c_str(), 0755);
+    for (int i = 1; i <= 9; ++i) {
+        int fd = open((dir + "/f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) close(fd);
+    }
+    return dir;  // with "..", ten entries
+}
+
+// Down and up again inside the view: two cursor moves per iteration.
+void BM_CursorMove(benchmark::State& state) {
+    ShownPanel shown(state.range(0) == 10 ? ten_entries() : tree(100000));
+    shown.panel.setCursor(shown.panel.getNumberOfFiles() / 2);
+    long cells = shown.backend.cells_written();
+    for (auto _ : state) {
+        shown.panel.nextLine();
+        shown.panel.previousLine();
+    }
+    state.counters["cells_per_move"] =
+        static_cast<double>(shown.backend.cells_written() - cells) / static_cast<double>(2 * state.iterations());
+}
+BENCHMARK(BM_CursorMove)->Arg(10)->Arg(100000);
+
+void BM_EndOfBufferAndBack(benchmark::State& state) {
+    ShownPanel shown(tree(100000));
+    for (auto _ : state) {
+        shown.panel.endOfBuffer();
+        shown.panel.beginningOfBuffer();
+    }
+}
+BENCHMARK(BM_EndOfBufferAndBack);
+
+}  // namespace
+
+BENCHMARK_MAIN();
