@@ -34,4 +34,10 @@ std::span<const BuiltinEntry> builtin_registry();
 // True when a comes before b in registry order.
 bool registry_order(const char* a, const char* b);
 
+// True for handlers known to keep no cell of the argument list they are
+// given once they return (they may keep or return its elements). The
+// evaluator hands these a list that lives only for the call, which spares a
+// computation most of its pool allocation.
+bool borrows_argument_list(Handler handler);
+
 }  // namespace lisp

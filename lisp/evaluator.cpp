@@ -74,8 +74,42 @@ Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args,
     return result;
 }
 
-Cell* call_builtin(LispInterpreter& interpreter, Handler handler, Cell* args, int count, bool evaluate) {
+// The evaluated arguments of one call as a list outside the pool, for a
+// handler that only borrows its list: it lives as long as the call.
+class BorrowedArguments {
+public:
+    BorrowedArguments(LispInterpreter& interpreter, Cell* args, int count) {
+        Cell* cells = inline_.data();
+        if (count > static_cast<int>(inline_.size())) {
+            heap_.resize(static_cast<std::size_t>(count));
+            cells = heap_.data();
+        }
+        for (int i = 0; i < count; ++i, args = cdr(args)) {
+            Cell& node = cells[i];
+            node.type = CellType::Cons;
+            node.mark = 1;
+            node.car = eval(interpreter, car(args));
+            node.cdr = i + 1 < count ? &cells[i + 1] : nullptr;
+        }
+        list_ = count > 0 ? cells : nullptr;
+    }
+    BorrowedArguments(const BorrowedArguments&) = delete;
+    BorrowedArguments& operator=(const BorrowedArguments&) = delete;
+    Cell* list() const { return list_; }
+
+private:
+    std::array<Cell, 8> inline_{};
+    std::vector<Cell> heap_;
+    Cell* list_ = nullptr;
+};
+
+Cell* call_builtin(LispInterpreter& interpreter, const FunctionEntry& entry, Cell* args, int count, bool evaluate) {
+    Handler handler = entry.handler;
     if (!evaluate) return handler(interpreter, args, count);
+    if (entry.borrows_arguments) {
+        BorrowedArguments values(interpreter, args, count);
+        return handler(interpreter, values.list(), count);
+    }
     ListBuilder values;
     for (int i = 0; i < count; ++i, args = cdr(args)) values.append(eval(interpreter, car(args)));
     if (values.failed()) {
@@ -233,7 +267,7 @@ Cell* apply(LispInterpreter& interpreter, const char* name, Cell* args, int coun
     }
     switch (entry.kind) {
     case FunctionKind::SpecialForm: return entry.handler(interpreter, args, count);
-    case FunctionKind::Builtin: return call_builtin(interpreter, entry.handler, args, count, evaluate);
+    case FunctionKind::Builtin: return call_builtin(interpreter, entry, args, count, evaluate);
     case FunctionKind::UserFunction: return call_user_function(interpreter, entry.lambda, args, count, evaluate);
     }
     return nullptr;

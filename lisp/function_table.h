@@ -16,6 +16,7 @@ struct FunctionEntry {
     int arity;
     Handler handler;      // built-ins
     Cell* lambda;         // user functions: (parameters . body)
+    bool borrows_arguments = false;  // built-ins: see borrows_argument_list
 };
 
 class FunctionTable {

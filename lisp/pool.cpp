@@ -42,13 +42,22 @@ void ChipAlloc::set_nonfull(int index, bool nonfull) {
     auto word = static_cast<std::size_t>(index) / 64;
     if (word >= nonfull_bits_.size()) nonfull_bits_.resize(word + 1, 0);
     std::uint64_t bit = std::uint64_t{1} << (index % 64);
-    if (nonfull) nonfull_bits_[word] |= bit;
-    else nonfull_bits_[word] &= ~bit;
+    if (nonfull) {
+        nonfull_bits_[word] |= bit;
+        first_nonfull_word_ = std::min(first_nonfull_word_, word);
+    } else {
+        nonfull_bits_[word] &= ~bit;
+    }
 }
 
 int ChipAlloc::first_nonfull_chunk() const {
-    for (std::size_t word = 0; word < nonfull_bits_.size(); ++word)
-        if (nonfull_bits_[word]) return static_cast<int>(word * 64 + static_cast<std::size_t>(std::countr_zero(nonfull_bits_[word])));
+    for (std::size_t word = first_nonfull_word_; word < nonfull_bits_.size(); ++word) {
+        if (nonfull_bits_[word]) {
+            first_nonfull_word_ = word;
+            return static_cast<int>(word * 64 + static_cast<std::size_t>(std::countr_zero(nonfull_bits_[word])));
+        }
+    }
+    first_nonfull_word_ = nonfull_bits_.size();
     return -1;
 }
 

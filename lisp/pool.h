@@ -59,6 +59,9 @@ private:
 
     std::vector<std::unique_ptr<ChipChunk>> chunks_;
     std::vector<std::uint64_t> nonfull_bits_;  // bit i set: chunk i has a free slot
+    // No word of nonfull_bits_ below this one has a bit set: the search for
+    // the first non-full chunk starts here instead of at word 0.
+    mutable std::size_t first_nonfull_word_ = 0;
     struct Range {
         std::uintptr_t begin;
         std::uintptr_t end;

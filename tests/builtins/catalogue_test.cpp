@@ -74,6 +74,17 @@ TEST(Catalogue, AliasesShareOneHandler) {
     EXPECT_NE(row("+")->handler, row("-")->handler);
 }
 
+// The evaluator hands these families a list that lives only for the call;
+// list returns its argument list and so must never be among them.
+TEST(Catalogue, OnlyCheckedFamiliesBorrowTheirArgumentList) {
+    for (const Rows& rows : kRows) {
+        std::istringstream words(rows.names);
+        for (std::string name; words >> name;) EXPECT_TRUE(lisp::borrows_argument_list(row(name)->handler)) << name;
+    }
+    for (const char* name : {"list", "append", "cons", "mapcar", "eval", "load"})
+        EXPECT_FALSE(lisp::borrows_argument_list(row(name)->handler)) << name;
+}
+
 TEST(Catalogue, RegistryIsInRegistryOrder) {
     auto rows = lisp::builtin_registry();
     for (std::size_t i = 1; i < rows.size(); ++i)
