@@ -1,0 +1,283 @@
+#include "panels/archive_line_parser.h"
+
+#include <limits>
+
+#include "panels/archive_pattern.h"
+#include "panels/file_entry.h"
+
+namespace panels {
+
+namespace {
+
+// Reads a decimal number from pos: blanks skipped, then digits up to the
+// first non-digit. Saturates instead of overflowing.
+std::int64_t read_number(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    std::int64_t value = 0;
+    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+        int digit = text[pos] - '0';
+        value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
+    }
+    return value;
+}
+
+int read_int(std::string_view text, std::size_t pos) {
+    std::int64_t value = read_number(text, pos);
+    return value > 1000000 ? 1000000 : static_cast<int>(value);
+}
+
+std::size_t offset(const ArchivePattern& pattern, int group) { return static_cast<std::size_t>(pattern.start(group)); }
+
+// " size ... yy-mm-dd  hh:mm  xname"
+bool parse_dos_zip(std::string_view line, ListedMember& member) {
+    static ArchivePattern pattern(" *\\([0-9]+\\).*\\(..-..-..  ..:..\\)  .\\(.+\\)");
+    if (!pattern.match(line)) return false;
+    std::size_t s = offset(pattern, 2);
+    member.name = pattern.group(3);
+    member.size = read_number(line, offset(pattern, 1));
+    member.year = dos_era_year(read_int(line, s));
+    member.month = read_int(line, s + 3);
+    member.day = read_int(line, s + 6);
+    member.hour = read_int(line, s + 10);
+    member.minute = read_int(line, s + 13);
+    member.attribute = A_ARCHIVE;
+    return true;
+}
+
+// unzip -l: " size  yyyy-mm-dd hh:mm   name", or mm-dd-yyyy.
+bool parse_unzip(std::string_view line, ListedMember& member) {
+    static ArchivePattern iso(" *\\([0-9]+\\) +\\([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]\\) "
+                              "\\([0-9][0-9]:[0-9][0-9]\\)   \\(.*\\)");
+    static ArchivePattern us(" *\\([0-9]+\\) +\\([0-9][0-9]-[0-9][0-9]-[0-9][0-9][0-9][0-9]\\) "
+                             "\\([0-9][0-9]:[0-9][0-9]\\)   \\(.*\\)");
+    ArchivePattern* pattern = iso.match(line) ? &iso : us.match(line) ? &us : nullptr;
+    if (!pattern) return false;
+    std::size_t d = offset(*pattern, 2);
+    std::size_t t = offset(*pattern, 3);
+    bool year_first = pattern == &iso;
+    member.name = pattern->group(4);
+    member.size = read_number(line, offset(*pattern, 1));
+    member.year = read_int(line, year_first ? d : d + 6);
+    member.month = read_int(line, year_first ? d + 5 : d);
+    member.day = read_int(line, year_first ? d + 8 : d + 3);
+    member.hour = read_int(line, t);
+    member.minute = read_int(line, t + 3);
+    member.attribute = A_ARCHIVE;
+    return true;
+}
+
+// The detail line of a DOS-era LHA pair: " size ... yy-mm-dd hh:mm:ss attr ..."
+bool parse_dos_lha_detail(std::string_view line, ListedMember& member) {
+    static ArchivePattern pattern(" *\\([0-9]+\\).*\\(..-..-.. ..:..:.. ....\\) .*");
+    if (!pattern.match(line)) return false;
+    std::size_t s = offset(pattern, 2);
+    member.size = read_number(line, offset(pattern, 1));
+    member.year = dos_era_year(read_int(line, s));
+    member.month = read_int(line, s + 3);
+    member.day = read_int(line, s + 6);
+    member.hour = read_int(line, s + 9);
+    member.minute = read_int(line, s + 12);
+    member.second = read_int(line, s + 15);
+    member.attribute = 0;
+    if (line[s + 18] == 'a') member.attribute |= A_ARCHIVE;
+    if (line[s + 19] == 's') member.attribute |= A_SYSTEM;
+    if (line[s + 20] == 'h') member.attribute |= A_HIDDEN;
+    if (line[s + 21] != 'w') member.attribute |= A_RONLY;
+    return true;
+}
+
+int month_number(std::string_view name) {
+    static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int i = 0; i < 12; ++i)
+        if (kMonths[i] == name) return i + 1;
+    return 0;
+}
+
+// Attributes from a Unix permission string ("-rw-r--r--"): read-only when
+// the owner may not write; devices, fifos and sockets are system files.
+unsigned unix_attributes(std::string_view permissions) {
+    unsigned attribute = A_ARCHIVE;
+    if (permissions.size() > 2 && permissions[2] != 'w') attribute |= A_RONLY;
+    char type = permissions.empty() ? '-' : permissions[0];
+    if (type == 'c' || type == 'b' || type == 'p' || type == 's') attribute |= A_SYSTEM;
+    return attribute;
+}
+
+// A symbolic link's name in "name -> target".
+std::string_view before_arrow(std::string_view name) {
+    std::size_t arrow = name.find(" -> ");
+    return arrow == std::string_view::npos ? name : name.substr(0, arrow);
+}
+
+// lhasa: "perms uid/gid packed size ratio method crc Mon dd hh:mm name",
+// "[os]" for headers without permissions, the year for older dates.
+bool parse_lhasa(std::string_view line, const std::tm& now, ListedMember& member) {
+    static ArchivePattern pattern(
+        "\\([-dlcbps][-rwxsStT]+\\|\\[[^]]*\\]\\) +\\([0-9]+/[0-9]+ +\\)?[0-9]+ +\\([0-9]+\\) +"
+        "\\([0-9.]+%\\|\\*+\\) +-[a-zA-Z0-9]+- +[0-9a-fA-F]+ +\\([A-Z][a-z][a-z]\\) +\\([0-9]+\\) +"
+        "\\([0-9]+:[0-9]+\\|[0-9]+\\) \\(.*\\)");
+    if (!pattern.match(line)) return false;
+    int month = month_number(pattern.group(5));
+    if (month == 0) return false;
+    std::string_view permissions = pattern.group(1);
+    bool bracketed = permissions.front() == '[';
+    member.symbolic_link = permissions.front() == 'l';
+    std::string_view name = pattern.group(8);
+    member.name = member.symbolic_link ? before_arrow(name) : name;
+    member.size = read_number(line, offset(pattern, 3));
+    member.month = month;
+    member.day = read_int(line, offset(pattern, 6));
+    std::string_view stamp = pattern.group(7);
+    if (stamp.find(':') == std::string_view::npos) {
+        member.year = read_int(stamp, 0);
+    } else {
+        member.hour = read_int(stamp, 0);
+        member.minute = read_int(stamp, stamp.find(':') + 1);
+        // A time is shown for the last six months: a later day of the year
+        // than today belongs to last year.
+        bool later = month > now.tm_mon + 1 || (month == now.tm_mon + 1 && member.day > now.tm_mday);
+        member.year = now.tm_year + 1900 - (later ? 1 : 0);
+    }
+    member.attribute = bracketed ? A_ARCHIVE : unix_attributes(permissions);
+    return true;
+}
+
+// tar -tv: "perms owner size yyyy-mm-dd hh:mm name", links with
+// " -> target" or " link to target" after the name.
+bool parse_tar(std::string_view line, ListedMember& member) {
+    static ArchivePattern pattern(
+        "\\([-dlhcbpCS]\\)[-rwxsStT+.]+ +[^ ]+ +\\([0-9]+\\|[0-9]+,[0-9]+\\) +"
+        "\\([0-9][0-9][0-9][0-9]\\)-\\([0-9][0-9]\\)-\\([0-9][0-9]\\) \\([0-9][0-9]\\):\\([0-9][0-9]\\) \\(.*\\)");
+    if (!pattern.match(line)) return false;
+    char type = line[0];
+    std::string_view name = pattern.group(8);
+    if (type == 'l') {
+        member.symbolic_link = true;
+        name = before_arrow(name);
+    } else if (type == 'h') {
+        std::size_t link = name.find(" link to ");
+        if (link != std::string_view::npos) {
+            member.hard_link_target = undo_tar_escapes(name.substr(link + 9));
+            name = name.substr(0, link);
+        }
+    }
+    member.name = undo_tar_escapes(name);
+    if (type == 'd' && !member.name.empty() && member.name.back() != '/') member.name += '/';
+    member.size = type == 'c' || type == 'b' ? 0 : read_number(line, offset(pattern, 2));
+    member.year = read_int(line, offset(pattern, 3));
+    member.month = read_int(line, offset(pattern, 4));
+    member.day = read_int(line, offset(pattern, 5));
+    member.hour = read_int(line, offset(pattern, 6));
+    member.minute = read_int(line, offset(pattern, 7));
+    member.attribute = unix_attributes(line.substr(0, 10));
+    return true;
+}
+
+}  // namespace
+
+int dos_era_year(int two_digits) { return two_digits >= 81 ? 1900 + two_digits : 2000 + two_digits; }
+
+std::string undo_tar_escapes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        char c = text[++i];
+        if (c >= '0' && c <= '7') {
+            int value = 0;
+            std::size_t end = i + 3 < text.size() ? i + 3 : text.size();
+            for (; i < end && text[i] >= '0' && text[i] <= '7'; ++i) value = value * 8 + (text[i] - '0');
+            --i;
+            out += static_cast<char>(value & 0xFF);
+            continue;
+        }
+        switch (c) {
+        case 'a': out += '\a'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'v': out += '\v'; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+ListingScanner::ListingScanner(ArchiveType type, const std::tm& now)
+    : type_(type), now_(now), state_(type == ArchiveType::Tar ? 1 : 0) {}
+
+void ListingScanner::line(std::string_view text) {
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (text.size() > kLongestListingLine) {
+        holding_ = false;
+        return;
+    }
+    switch (type_) {
+    case ArchiveType::Lha: lha_line(text); break;
+    case ArchiveType::Zip: zip_line(text); break;
+    case ArchiveType::Tar: {
+        ListedMember member;
+        if (parse_tar(text, member)) members_.push_back(std::move(member));
+        break;
+    }
+    case ArchiveType::None: break;
+    }
+}
+
+void ListingScanner::zip_line(std::string_view text) {
+    if (text.size() > 1 && text[1] == '-') {
+        state_ = state_ == 0 ? 1 : 2;
+        return;
+    }
+    if (state_ != 1) return;
+    ListedMember member;
+    if (parse_unzip(text, member) || parse_dos_zip(text, member)) members_.push_back(std::move(member));
+}
+
+void ListingScanner::lha_line(std::string_view text) {
+    ListedMember member;
+    // A lhasa member line never counts as a separator, though it may start
+    // with '-'.
+    if (parse_lhasa(text, now_, member)) {
+        holding_ = false;
+        if (state_ == 1) members_.push_back(std::move(member));
+        return;
+    }
+    if (!text.empty() && text[0] == '-') {
+        state_ = state_ == 0 ? 1 : 2;
+        holding_ = false;
+        return;
+    }
+    if (state_ != 1) return;
+    if (text.empty()) {
+        holding_ = false;
+    } else if (text[0] != ' ') {
+        held_name_ = text;
+        holding_ = true;
+    } else if (holding_ && parse_dos_lha_detail(text, member)) {
+        member.name = held_name_;
+        member.dos_separators = true;
+        holding_ = false;
+        members_.push_back(std::move(member));
+    }
+}
+
+std::vector<ListedMember> parse_listing(ArchiveType type, std::string_view output, const std::tm& now) {
+    ListingScanner scanner(type, now);
+    while (!output.empty()) {
+        std::size_t end = output.find('\n');
+        if (end == std::string_view::npos) end = output.size();
+        scanner.line(output.substr(0, end));
+        output.remove_prefix(end < output.size() ? end + 1 : end);
+    }
+    return std::move(scanner.members());
+}
+
+}  // namespace panels

@@ -1,0 +1,39 @@
+// Running an archiver as a child process.
+//
+// The child gets the archive as descriptor 3, standard input and error on
+// /dev/null, LC_ALL=C, none of the environment variables through which the
+// archivers take extra options, and a session of its own: with no
+// controlling terminal it cannot stop to ask for a password or an answer on
+// the user's screen.
+//
+// Its standard output, when captured, is read to the end while it runs, so
+// a child that writes much never blocks on a full pipe; then the child is
+// waited for, so none is left behind. Output beyond a limit is not kept:
+// the child is killed and the output read so far is returned.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace panels {
+
+struct ArchiverRun {
+    bool started = false;    // false: the program could not be run (missing, no descriptor ...)
+    int status = -1;         // exit status, 128 + signal number for a signal
+    std::string output;      // standard output (system encoding) when captured
+    bool cut = false;        // the output reached the limit and the child was killed
+};
+
+constexpr std::size_t kListingOutputLimit = 256u * 1024 * 1024;
+
+// argv[0] is searched on PATH; texts in the system encoding. archive_fd is
+// an open descriptor of the archive (-1: none).
+ArchiverRun run_archiver(const std::vector<std::string>& argv, int archive_fd, bool capture,
+                         std::size_t limit = kListingOutputLimit);
+
+// The environment given to archivers, built from env (a null-terminated
+// array as environ): the option variables dropped and LC_ALL=C set.
+std::vector<std::string> archiver_environment(char** env);
+
+}  // namespace panels
