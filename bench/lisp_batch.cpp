@@ -1,0 +1,17 @@
+// Loads Lisp files with the interpreter and exits: a batch run for timing
+// whole programs (bench/fib_compare.sh), without the screen.
+#include <cstdio>
+
+#include "lisp/interpreter.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: wex_lisp_batch file.lisp...\n");
+        return 2;
+    }
+    lisp::LispInterpreter interpreter(12000);
+    if (!interpreter.ready()) return 1;
+    for (int i = 1; i < argc; ++i)
+        if (lisp::load_file(interpreter, argv[i]) != 0) return 1;
+    return 0;
+}
