@@ -126,7 +126,7 @@ Directory& Directory::getNthFileName(int index, std::string& out) {
 }
 
 Directory& Directory::getNthFileNameAttribute(int index, std::string& out, unsigned& attribute) {
-    getNthFileName(index, out);
+    Directory::getNthFileName(index, out);  // a subclass's own naming stays its own
     if (FileEntry* entry = getNth(index)) attribute = entry->getAttribute();
     return *this;
 }
@@ -138,7 +138,7 @@ Directory& Directory::setActive(int flag) {
     redrawLine(cursor_);
     // The panel's directory is where commands run; a directory that went
     // away just leaves the current one as it was.
-    if (chdir(util::to_external(path_).c_str()) != 0) return *this;
+    [[maybe_unused]] int failed = chdir(util::to_external(path_).c_str());
     return *this;
 }
 

@@ -2,8 +2,11 @@
 // times are compared, never subtracted), so entries that compare equal keep
 // their list order.
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "lisp/message.h"
 #include "panels/directory.h"
@@ -13,8 +16,6 @@ namespace panels {
 
 namespace {
 
-using Compare = int (*)(const FileEntry&, const FileEntry&);
-
 int sign(int value) { return (value > 0) - (value < 0); }
 
 template <typename T>
@@ -22,31 +23,20 @@ int three_way(T a, T b) {
     return (a > b) - (a < b);
 }
 
+// Orders on the entries themselves.
+using Compare = int (*)(const FileEntry&, const FileEntry&);
+
 // Byte-wise, bytes taken unsigned, as strcmp.
 int by_bytes(const FileEntry& a, const FileEntry& b) { return sign(a.getName().compare(b.getName())); }
 
-int by_folded(const FileEntry& a, const FileEntry& b) {
-    return sign(util::compare_ignore_case(a.getName(), b.getName()));
+// Directories first.
+int by_group(const FileEntry& a, const FileEntry& b) {
+    return a.isDirectory() == b.isDirectory() ? 0 : a.isDirectory() ? -1 : 1;
 }
 
-// Directories first, then the name order given.
-int grouped(const FileEntry& a, const FileEntry& b, Compare names) {
-    if (a.isDirectory() != b.isDirectory()) return a.isDirectory() ? -1 : 1;
-    return names(a, b);
-}
-
-int by_name(const FileEntry& a, const FileEntry& b) { return grouped(a, b, by_bytes); }
-int by_name_ignore_case(const FileEntry& a, const FileEntry& b) { return grouped(a, b, by_folded); }
-
-// From the last '.' on; empty without one (so ".." has the extension ".").
-std::string_view extension(const std::string& name) {
-    std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot);
-}
-
-int by_extension(const FileEntry& a, const FileEntry& b) {
-    int order = util::compare_ignore_case(extension(a.getName()), extension(b.getName()));
-    return order != 0 ? sign(order) : by_folded(a, b);
+int by_name(const FileEntry& a, const FileEntry& b) {
+    int order = by_group(a, b);
+    return order != 0 ? order : by_bytes(a, b);
 }
 
 int by_time(const FileEntry& a, const FileEntry& b) {
@@ -59,7 +49,57 @@ int by_length(const FileEntry& a, const FileEntry& b) {
     return order != 0 ? order : by_bytes(a, b);
 }
 
-const Compare kOrders[] = {by_name, by_name_ignore_case, by_extension, by_time, by_length};
+// The case-folding orders compare keys made once per entry, not at every
+// comparison: the name with ASCII letters lowered (what compare_ignore_case
+// compares) and where its extension starts.
+struct Folded {
+    std::unique_ptr<FileEntry> entry;
+    std::string name;
+    std::size_t extension = 0;  // the last '.', or the end when there is none
+
+    std::string_view tail() const { return std::string_view(name).substr(extension); }
+};
+
+int by_folded_name(const Folded& a, const Folded& b) {
+    int order = by_group(*a.entry, *b.entry);
+    return order != 0 ? order : sign(a.name.compare(b.name));
+}
+
+// The extension runs from the last '.' (so ".." has the extension ".").
+int by_extension(const Folded& a, const Folded& b) {
+    int order = sign(a.tail().compare(b.tail()));
+    return order != 0 ? order : sign(a.name.compare(b.name));
+}
+
+std::vector<Folded> folded(std::vector<std::unique_ptr<FileEntry>>& entries) {
+    std::vector<Folded> keyed(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Folded& item = keyed[i];
+        item.entry = std::move(entries[i]);
+        const std::string& name = item.entry->getName();
+        item.name.resize(name.size());
+        for (std::size_t k = 0; k < name.size(); ++k)
+            item.name[k] = static_cast<char>(util::ascii_lower(static_cast<unsigned char>(name[k])));
+        std::size_t dot = name.rfind('.');
+        item.extension = dot == std::string::npos ? name.size() : dot;
+    }
+    return keyed;
+}
+
+// Stable, so entries that compare equal keep their list order.
+void sort_entries(std::vector<std::unique_ptr<FileEntry>>& entries, int type) {
+    if (type == ST_NAMEIGNORECASE || type == ST_EXTENSION) {
+        auto compare = type == ST_EXTENSION ? by_extension : by_folded_name;
+        std::vector<Folded> keyed = folded(entries);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [compare](const Folded& a, const Folded& b) { return compare(a, b) < 0; });
+        for (std::size_t i = 0; i < keyed.size(); ++i) entries[i] = std::move(keyed[i].entry);
+        return;
+    }
+    Compare compare = type == ST_NAME ? by_name : type == ST_TIMESTAMP ? by_time : by_length;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [compare](const auto& a, const auto& b) { return compare(*a, *b) < 0; });
+}
 
 }  // namespace
 
@@ -68,13 +108,8 @@ Directory& Directory::sort(int type) {
     ++busy_;
     std::vector<std::unique_ptr<FileEntry>> array = std::move(entries_);
     entries_.clear();
-    if (type >= ST_NAME && type <= ST_LENGTH) {
-        Compare compare = kOrders[type];
-        std::stable_sort(array.begin(), array.end(),
-                         [compare](const auto& a, const auto& b) { return compare(*a, *b) < 0; });
-    } else {
-        lisp::lisp_message(1, "Directory::sort() : invalid sort type.\n");
-    }
+    if (type >= ST_NAME && type <= ST_LENGTH) sort_entries(array, type);
+    else lisp::lisp_message(1, "Directory::sort() : invalid sort type.\n");
     sortType_ = type;
     // Re-added one by one, so the colour hook sees every entry again.
     entries_.reserve(array.size());

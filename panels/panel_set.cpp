@@ -49,12 +49,13 @@ std::unique_ptr<Directory> open_panel(const std::string& path, const std::string
 
 // Coming up from a child directory puts the cursor on that child;
 // otherwise on the entry remembered for path (nothing when never left).
+// Going to the directory one is in (the root included) is no coming up.
 std::optional<std::string> cursor_name(const DirectorySetting& settings, const std::string& path,
                                        const std::string& old_path) {
     std::string prefix = path;
     util::add_slash(prefix);
     util::to_slash(prefix);
-    if (util::has_prefix_ignore_case(old_path, prefix)) {
+    if (old_path.size() > prefix.size() && util::has_prefix_ignore_case(old_path, prefix)) {
         std::size_t start = prefix.size();
         std::size_t end = old_path.find('/', start);
         return old_path.substr(start, end == std::string::npos ? std::string::npos : end - start);

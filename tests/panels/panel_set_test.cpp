@@ -115,6 +115,16 @@ TEST_F(GoPanel, ComingBackRestoresTheRememberedEntry) {
     EXPECT_EQ(set.settings.lookup(dir.at("X")), "zz.txt");
 }
 
+TEST_F(GoPanel, TheRootComesBackToItsEntryToo) {
+    go("/");
+    ASSERT_GT(set.panels[0]->getNumberOfFiles(), 2);
+    EXPECT_EQ(set.panels[0]->cursor(), 0) << "never visited";
+    set.panels[0]->setCursor(2);
+    std::string name = on_cursor();
+    go("/");
+    EXPECT_EQ(on_cursor(), name);
+}
+
 TEST_F(GoPanel, EmptyPanelIsRememberedAsParent) {
     run("(defun hidden-file-p (name attr) (equal name \"..\"))");
     go(dir.at("e"));
