@@ -98,7 +98,7 @@ public:
     Cell* list() const { return list_; }
 
 private:
-    std::array<Cell, 8> inline_{};
+    std::array<Cell, 8> inline_;  // not cleared: every cell of the list is written
     std::vector<Cell> heap_;
     Cell* list_ = nullptr;
 };

@@ -21,8 +21,15 @@ unsigned FunctionTable::hash(const char* name) {
 }
 
 int FunctionTable::find(const char* name) const {
-    for (int index : buckets_[hash(name)])
-        if (std::strcmp(entries_[static_cast<std::size_t>(index)].name, name) == 0) return index;
+    CachedName& cached = name_cache_[(reinterpret_cast<std::uintptr_t>(name) >> 4) & 255];
+    if (cached.text == name && std::strcmp(entries_[static_cast<std::size_t>(cached.index)].name, name) == 0)
+        return cached.index;
+    for (int index : buckets_[hash(name)]) {
+        if (std::strcmp(entries_[static_cast<std::size_t>(index)].name, name) == 0) {
+            cached = {name, index};
+            return index;
+        }
+    }
     return -1;
 }
 

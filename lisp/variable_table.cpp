@@ -1,6 +1,7 @@
 #include "lisp/variable_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "lisp/limalloc.h"
 #include "lisp/message.h"
@@ -45,8 +46,23 @@ Binding* VariableTable::new_binding() {
 
 Binding* VariableTable::find(std::string_view name) const {
     auto it = slots_.find(name);
-    if (it == slots_.end() || it->second->bindings.empty()) return nullptr;
-    const std::vector<Binding*>& run = it->second->bindings;
+    if (it == slots_.end()) return nullptr;
+    return visible(*it->second);
+}
+
+Binding* VariableTable::find(const char* name) const {
+    CachedName& cached = name_cache_[(reinterpret_cast<std::uintptr_t>(name) >> 4) & 255];
+    if (cached.text == name && std::strcmp(cached.slot->name.c_str(), name) == 0) return visible(*cached.slot);
+    auto it = slots_.find(std::string_view(name));
+    if (it == slots_.end()) return nullptr;
+    cached = {name, it->second.get()};
+    return visible(*it->second);
+}
+
+// The binding of a name that the visibility rule lets the current code see.
+Binding* VariableTable::visible(const NameSlot& slot) const {
+    if (slot.bindings.empty()) return nullptr;
+    const std::vector<Binding*>& run = slot.bindings;
     Binding* newest = run.back();
     if (frame_level_ <= 1) return newest;
     if (newest->level >= 1 && newest->level < frame_level_) return run.front()->level == 0 ? run.front() : nullptr;

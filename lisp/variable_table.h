@@ -13,6 +13,7 @@
 // that was found for its name.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -55,6 +56,8 @@ public:
     VariableTable& operator=(const VariableTable&) = delete;
 
     Binding* find(std::string_view name) const;
+    // The same for a symbol's text; remembers where the name was found.
+    Binding* find(const char* name) const;
     Binding* add(std::string_view name, int level);
     void remove(Binding* binding);
 
@@ -81,6 +84,17 @@ public:
 private:
     NameSlot* slot_for(std::string_view name);
     Binding* new_binding();
+    Binding* visible(const NameSlot& slot) const;
+
+    // Recently looked-up texts and their slots, by the address of the text.
+    // A hit is checked against the slot's name, so a text freed and its
+    // address reused for another name is never mistaken for it. Slots are
+    // never removed, so the cached pointers stay valid.
+    struct CachedName {
+        const char* text = nullptr;
+        NameSlot* slot = nullptr;
+    };
+    mutable std::array<CachedName, 256> name_cache_{};
 
     std::unordered_map<std::string_view, std::unique_ptr<NameSlot>> slots_;  // keys view into NameSlot::name
     std::vector<std::unique_ptr<Binding[]>> binding_blocks_;
