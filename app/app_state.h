@@ -11,25 +11,36 @@
 
 namespace app {
 
+class KeyMap;
+
 constexpr int kWindowCount = 20;
 // Window numbers of the four windows start-up makes.
 constexpr int kLeftPanelWindow = 0;
 constexpr int kRightPanelWindow = 1;
 constexpr int kBackgroundWindow = 2;
 constexpr int kMessageWindow = 3;
+constexpr int kFirstScriptWindow = 4;
+
+constexpr int kDefaultColumns = 80;
+constexpr int kDefaultRows = 25;
 
 struct AppState {
     std::array<std::unique_ptr<screen::Window>, kWindowCount> window_table;
     panels::PanelSet panel_set;
     int active_panel = 0;
-    int layout_columns = 80;
-    int layout_rows = 25;
+    int layout_columns = kDefaultColumns;
+    int layout_rows = kDefaultRows;
     bool quit = false;
-    std::string exe_directory;  // with a trailing '/', or empty
+    int current_prefix = 0;      // the prefix the next key is looked up under
+    KeyMap* key_map = nullptr;   // not owned; exists while the interpreter does
+    std::string exe_directory;   // with a trailing '/', or empty
 
     // The panel the commands act on, or null before start-up made them.
     panels::Directory* active() { return panel_set.panels[active_panel].get(); }
     panels::Directory* other() { return panel_set.panels[1 - active_panel].get(); }
+    // The window of a number, or null for a number outside the table, an
+    // empty entry or a handle whose window was refused.
+    screen::Window* window(int number);
 };
 
 AppState& app_state();

@@ -6,17 +6,25 @@
 #include <memory>
 #include <string>
 
+#include "app/app_state.h"
+#include "app/broken_pipe.h"
 #include "app/command_line.h"
 #include "app/exe_directory.h"
+#include "app/key_map.h"
+#include "app/screen_session.h"
 #include "lisp/collector.h"
 #include "lisp/interpreter.h"
 #include "lisp/message.h"
+#include "screen/curses_backend.h"
+#include "screen/keyboard.h"
 #include "util/dbcs.h"
 #include "util/encoding.h"
 
 namespace app {
 
 namespace {
+
+constexpr int kExitNoTerminal = 1;
 
 void load_command_line_files(lisp::LispInterpreter& interpreter, const CommandLine& line) {
     for (const CommandLineItem& item : line.items) {
@@ -31,9 +39,42 @@ void load_command_line_files(lisp::LispInterpreter& interpreter, const CommandLi
     }
 }
 
+// The interpreter and the key map, whose nodes the interpreter owns: the
+// map goes first.
+struct LispRuntime {
+    std::unique_ptr<lisp::LispInterpreter> interpreter;
+    std::unique_ptr<KeyMap> keys;
+
+    ~LispRuntime() {
+        app_state().key_map = nullptr;
+        keys.reset();
+        interpreter.reset();
+    }
+};
+
+// The terminal is taken only after the -f files have loaded, so that their
+// messages reach the standard error stream where the user can read them.
+int run_full_screen(LispRuntime& lisp, const CommandLine& line) {
+    screen::CursesBackend terminal;
+    if (!terminal.open()) {
+        lisp::write_stderr("wex: this terminal cannot show the full screen.\n");
+        return kExitNoTerminal;
+    }
+    screen::set_key_source(&terminal);
+    {
+        ScreenSession session(*lisp.interpreter, app_state(), *lisp.keys);
+        if (session.start(terminal, line.left_directory, line.right_directory)) session.run();
+        session.finish();
+    }
+    screen::set_key_source(nullptr);
+    terminal.close();
+    return kExitOk;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
+    survive_broken_pipes();
     std::setlocale(LC_ALL, "");
     util::encoding_init();
     CommandLine line = parse_command_line(argc, argv);
@@ -48,24 +89,23 @@ int run(int argc, char** argv) {
 
     util::nls_init();
     lisp::write_stderr(std::string(kBanner) + "\n");
-    auto interpreter = std::make_unique<lisp::LispInterpreter>(kInitialCells);
-    if (!interpreter->ready()) {
+    LispRuntime lisp;
+    lisp.interpreter = std::make_unique<lisp::LispInterpreter>(kInitialCells);
+    if (!lisp.interpreter->ready()) {
         lisp::write_stderr("Fail to initialize Lisp module.\n");
         return kExitNoInterpreter;
     }
-    std::string exe_directory = find_exe_directory(argv[0], std::getenv("PATH"));
-    if (lisp::load_file(*interpreter, exe_directory + "wex.ini") != 0) {
-        interpreter.reset();
-        return kExitNoInitFile;
+    lisp.keys = std::make_unique<KeyMap>(*lisp.interpreter);
+    AppState& state = app_state();
+    state.key_map = lisp.keys.get();
+    state.exe_directory = find_exe_directory(argv[0], std::getenv("PATH"));
+    if (lisp::load_file(*lisp.interpreter, state.exe_directory + "wex.ini") != 0) return kExitNoInitFile;
+    load_command_line_files(*lisp.interpreter, line);
+    if (line.batch) {
+        lisp::check_garbage(*lisp.interpreter);
+        return kExitOk;
     }
-    load_command_line_files(*interpreter, line);
-    if (!line.batch) {
-        lisp::write_stderr("wex: the full-screen mode is not available in this build; use --batch.\n");
-        return 1;
-    }
-    lisp::check_garbage(*interpreter);
-    interpreter.reset();
-    return kExitOk;
+    return run_full_screen(lisp, line);
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "app/shell_builtins.h"
 #include "builtins/arithmetic.h"
 #include "builtins/control.h"
 #include "builtins/files.h"
@@ -13,6 +14,9 @@
 #include "builtins/processes.h"
 #include "builtins/strings.h"
 #include "builtins/timing.h"
+#include "commands/panel_commands.h"
+#include "commands/string_match.h"
+#include "commands/window_commands.h"
 #include "lisp/binding_forms.h"
 #include "lisp/evaluator.h"
 #include "lisp/interpreter.h"
@@ -45,6 +49,10 @@ std::span<const BuiltinEntry> builtin_registry() {
             builtins::kStringBuiltins,
             builtins::kGlobBuiltins,
             builtins::kPathStringBuiltins,
+            app::kShellBuiltins,
+            commands::kPanelCommands,
+            commands::kStringMatchCommands,
+            commands::kWindowCommands,
         };
         std::vector<BuiltinEntry> all;
         for (auto family : families) all.insert(all.end(), family.begin(), family.end());

@@ -1,0 +1,16 @@
+#include "app/app_state.h"
+
+namespace app {
+
+screen::Window* AppState::window(int number) {
+    if (number < 0 || number >= kWindowCount) return nullptr;
+    screen::Window* w = window_table[static_cast<std::size_t>(number)].get();
+    return w && w->text() ? w : nullptr;
+}
+
+AppState& app_state() {
+    static AppState state;
+    return state;
+}
+
+}  // namespace app

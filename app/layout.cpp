@@ -1,0 +1,43 @@
+#include "app/layout.h"
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+// Bounded so that the arithmetic of the layout cannot overflow; a window
+// that does not fit is refused by the window layer.
+constexpr int kMaxMargin = 1 << 16;
+
+int margin(lisp::LispInterpreter& interpreter, const char* name) {
+    return std::clamp(lisp::int_value(lisp::get_variable(interpreter, name)), 0, kMaxMargin);
+}
+
+}  // namespace
+
+Margins read_margins(lisp::LispInterpreter& interpreter) {
+    Margins m;
+    m.top = margin(interpreter, "back-top-margin");
+    m.bottom = margin(interpreter, "back-bottom-margin");
+    m.side = margin(interpreter, "back-side-margin");
+    m.center = margin(interpreter, "back-center-margin");
+    m.message_height = margin(interpreter, "message-area-height");
+    if (m.message_height == 0) m.message_height = 1;
+    return m;
+}
+
+Layout compute_layout(int columns, int rows, const Margins& m) {
+    const int w = columns;
+    const int r = rows;
+    const int message_top = r - m.bottom - m.message_height;
+    const int panel_bottom = message_top - m.center - 1;
+    Layout layout;
+    layout.background = {0, 0, w - 1, r - 1};
+    layout.message = {0, message_top, w - 1, r - m.bottom - 1};
+    layout.left = {m.side, m.top, w / 2 - 1, panel_bottom};
+    layout.right = {w / 2, m.top, w - m.side - 1, panel_bottom};
+    return layout;
+}
+
+}  // namespace app

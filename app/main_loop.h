@@ -1,0 +1,24 @@
+// The main loop: one key, its binding evaluated, the collector given its
+// chance, keys typed meanwhile thrown away; until kill-wex or the end of
+// the input.
+#pragma once
+
+#include "lisp/interpreter.h"
+
+namespace screen {
+class Window;
+}
+
+namespace app {
+
+struct AppState;
+class KeyMap;
+
+// Runs one key as the loop does: look it up under the pending prefix (which
+// is cleared), start a fresh message row, evaluate, check the collector.
+void run_key(lisp::LispInterpreter& interpreter, AppState& state, const KeyMap& keys, int key);
+
+// Runs until the quit flag is set or no key can be read any more.
+void run_main_loop(lisp::LispInterpreter& interpreter, AppState& state, const KeyMap& keys);
+
+}  // namespace app

@@ -1,0 +1,126 @@
+#include "app/screen_session.h"
+
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/key_map.h"
+#include "app/layout.h"
+#include "app/main_loop.h"
+#include "lisp/collector.h"
+#include "lisp/evaluator.h"
+#include "lisp/message.h"
+#include "panels/directory.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+#include "util/path.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kMaxWindows = kWindowCount;
+constexpr int kWindowAttribute = 7;
+
+std::unique_ptr<screen::Window> make_window(const Rect& r) {
+    return std::make_unique<screen::Window>(r.x1, r.y1, r.x2, r.y2, kWindowAttribute);
+}
+
+std::unique_ptr<screen::Window>& entry(AppState& state, int number) {
+    return state.window_table[static_cast<std::size_t>(number)];
+}
+
+void hide_and_destroy(AppState& state, int number) {
+    if (entry(state, number)) entry(state, number)->hide();
+    entry(state, number).reset();
+}
+
+}  // namespace
+
+ScreenSession::ScreenSession(lisp::LispInterpreter& interpreter, AppState& state, KeyMap& keys)
+    : interpreter_(interpreter), state_(state), keys_(keys) {}
+
+ScreenSession::~ScreenSession() { finish(); }
+
+bool ScreenSession::start(screen::VideoBackend& backend, const std::string& left, const std::string& right) {
+    if (started_ || screen::scr_open(kMaxWindows, backend) != 1) return false;
+    started_ = true;
+    state_.quit = false;
+    state_.current_prefix = 0;
+    state_.active_panel = 0;
+    {
+        // Windows and panels reach the display as one update. Not the hook:
+        // a hook that waits for a key must find its output on the display.
+        screen::ScreenUpdate update;
+        make_windows();
+        make_panels(left, right);
+    }
+    lisp::apply(interpreter_, "redraw-all", nullptr, 0, false);
+    if (panels::Directory* panel = state_.active()) panel->setActive(1);
+    lisp::check_garbage(interpreter_);
+    return true;
+}
+
+// Windows that scripts opened while the init file ran have no screen
+// behind them; the four built-in windows take their entries.
+void ScreenSession::make_windows() {
+    Layout layout = compute_layout(state_.layout_columns, state_.layout_rows, read_margins(interpreter_));
+    entry(state_, kBackgroundWindow) = make_window(layout.background);
+    entry(state_, kBackgroundWindow)->show();
+    message_windows_.set_background_window(entry(state_, kBackgroundWindow).get());
+    lisp::set_message_target(&message_windows_);
+
+    entry(state_, kMessageWindow) = make_window(layout.message);
+    screen::Window& message = *entry(state_, kMessageWindow);
+    message.show();
+    screen::win_set_wrap(message.text(), true);
+    message_windows_.set_message_window(&message);
+
+    entry(state_, kLeftPanelWindow) = make_window(layout.left);
+    entry(state_, kRightPanelWindow) = make_window(layout.right);
+    entry(state_, kLeftPanelWindow)->show();
+    entry(state_, kRightPanelWindow)->show();
+}
+
+void ScreenSession::make_panels(const std::string& left, const std::string& right) {
+    std::string directories[2] = {left, right};
+    for (int side = 0; side < 2; ++side) {
+        std::string& directory = directories[side];
+        directory = util::full_path(directory.empty() ? util::current_directory() : directory);
+        screen::Window* window = entry(state_, side).get();
+        state_.panel_set.windows[side] = window;
+        state_.panel_set.panels[side] = std::make_unique<panels::Directory>(directory);
+        state_.panel_set.panels[side]->setWindow(window);
+    }
+}
+
+void ScreenSession::run() {
+    if (started_) run_main_loop(interpreter_, state_, keys_);
+}
+
+void ScreenSession::finish() {
+    if (!started_) return;
+    started_ = false;
+    if (entry(state_, kLeftPanelWindow)) entry(state_, kLeftPanelWindow)->hide();
+    if (entry(state_, kRightPanelWindow)) entry(state_, kRightPanelWindow)->hide();
+    state_.panel_set.panels[0].reset();
+    state_.panel_set.panels[1].reset();
+    state_.panel_set.windows[0] = state_.panel_set.windows[1] = nullptr;
+    entry(state_, kLeftPanelWindow).reset();
+    entry(state_, kRightPanelWindow).reset();
+
+    message_windows_.set_message_window(nullptr);
+    hide_and_destroy(state_, kMessageWindow);
+    message_windows_.set_background_window(nullptr);
+    hide_and_destroy(state_, kBackgroundWindow);
+    lisp::set_message_target(nullptr);
+    destroy_script_windows();
+    screen::scr_close();
+}
+
+// A script's windows stay as they were last drawn: destroyed, not hidden.
+// Their records go with the screen, so the handles must go first.
+void ScreenSession::destroy_script_windows() {
+    for (int number = kFirstScriptWindow; number < kWindowCount; ++number) entry(state_, number).reset();
+}
+
+}  // namespace app

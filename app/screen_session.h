@@ -1,0 +1,49 @@
+// The full-screen part of a run: the screen opened, the four windows laid
+// out, the two panels made and drawn, the main loop, and everything torn
+// down again in a fixed order so that the user's screen comes back.
+#pragma once
+
+#include <string>
+
+#include "lisp/interpreter.h"
+#include "screen/backend.h"
+#include "screen/message_windows.h"
+
+namespace app {
+
+struct AppState;
+class KeyMap;
+
+class ScreenSession {
+public:
+    ScreenSession(lisp::LispInterpreter& interpreter, AppState& state, KeyMap& keys);
+    // Tears down what start made, if finish has not.
+    ~ScreenSession();
+    ScreenSession(const ScreenSession&) = delete;
+    ScreenSession& operator=(const ScreenSession&) = delete;
+
+    // Opens the screen on backend (not owned; it must outlive the session)
+    // and sets everything up as far as the main loop: windows from the
+    // layout variables, panels on left and right (empty: the current
+    // directory), redraw-all, panel 0 active, one collector check. False
+    // when the screen cannot be opened.
+    bool start(screen::VideoBackend& backend, const std::string& left, const std::string& right);
+    // The main loop, until kill-wex or the end of the input.
+    void run();
+    // Panels, windows and the screen, in that order; the screen shows what
+    // it showed before start, except under windows a script left open.
+    void finish();
+
+private:
+    void make_windows();
+    void make_panels(const std::string& left, const std::string& right);
+    void destroy_script_windows();
+
+    lisp::LispInterpreter& interpreter_;
+    AppState& state_;
+    KeyMap& keys_;
+    screen::MessageWindows message_windows_;
+    bool started_ = false;
+};
+
+}  // namespace app
