@@ -50,13 +50,18 @@ Binding* VariableTable::find(std::string_view name) const {
     return visible(*it->second);
 }
 
-Binding* VariableTable::find(const char* name) const {
+NameSlot* VariableTable::cached_slot(const char* name) const {
     CachedName& cached = name_cache_[(reinterpret_cast<std::uintptr_t>(name) >> 4) & 255];
-    if (cached.text == name && std::strcmp(cached.slot->name.c_str(), name) == 0) return visible(*cached.slot);
+    if (cached.text == name && std::strcmp(cached.slot->name.c_str(), name) == 0) return cached.slot;
     auto it = slots_.find(std::string_view(name));
     if (it == slots_.end()) return nullptr;
     cached = {name, it->second.get()};
-    return visible(*it->second);
+    return it->second.get();
+}
+
+Binding* VariableTable::find(const char* name) const {
+    NameSlot* slot = cached_slot(name);
+    return slot ? visible(*slot) : nullptr;
 }
 
 // The binding of a name that the visibility rule lets the current code see.
@@ -73,11 +78,24 @@ Binding* VariableTable::add(std::string_view name, int level) {
     NameSlot* slot = slot_for(name);
     Binding* b = new_binding();
     *b = {slot, level, VariableKind::Value, 0, nullptr};
+    insert(slot, b);
+    return b;
+}
+
+Binding* VariableTable::add(const char* name, int level) {
+    NameSlot* slot = cached_slot(name);
+    if (!slot) return add(std::string_view(name), level);
+    Binding* b = new_binding();
+    *b = {slot, level, VariableKind::Value, 0, nullptr};
+    insert(slot, b);
+    return b;
+}
+
+void VariableTable::insert(NameSlot* slot, Binding* b) {
     auto& run = slot->bindings;
-    auto position = std::find_if(run.begin(), run.end(), [level](const Binding* other) { return other->level > level; });
+    auto position = std::find_if(run.begin(), run.end(), [level = b->level](const Binding* other) { return other->level > level; });
     run.insert(position, b);
     limalloc_account(+1);  // the name copy a table entry owns
-    return b;
 }
 
 void VariableTable::remove(Binding* binding) {

@@ -59,6 +59,7 @@ public:
     // The same for a symbol's text; remembers where the name was found.
     Binding* find(const char* name) const;
     Binding* add(std::string_view name, int level);
+    Binding* add(const char* name, int level);
     void remove(Binding* binding);
 
     // Constant: a fresh integer of its value; Value: the stored cell.
@@ -85,6 +86,9 @@ private:
     NameSlot* slot_for(std::string_view name);
     Binding* new_binding();
     Binding* visible(const NameSlot& slot) const;
+    // The slot of a symbol's text through the cache; null when there is none.
+    NameSlot* cached_slot(const char* name) const;
+    void insert(NameSlot* slot, Binding* binding);
 
     // Recently looked-up texts and their slots, by the address of the text.
     // A hit is checked against the slot's name, so a text freed and its
