@@ -35,23 +35,26 @@ scheme_definition='(define (fib n) (if (< n 2) n (+ (fib (- n 1)) (fib (- n 2)))
 printf '%s\n(fib 25)\n(quit)\n' "$scheme_definition" >"$work/with.scm"
 printf '%s\n(quit)\n' "$scheme_definition" >"$work/without.scm"
 
-# Best CPU time (user + system) and best wall time, in milliseconds, of a
-# command over the runs. CPU time is the figure compared: wall time on a
-# shared or virtual machine also counts waiting for the processor.
-best_ms() {
-    local best_cpu= best_wall= out
-    out=$(mktemp)
-    for ((i = 0; i < runs; i++)); do
-        /usr/bin/time -f '%e %U %S' -o "$out" "$@" >/dev/null 2>&1 </dev/null || true
-        read -r wall user sys < <(tail -n 1 "$out")  # after any exit-status line
-        local cpu_ms wall_ms
-        cpu_ms=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%d", (u + s) * 1000 }')
-        wall_ms=$(awk -v w="$wall" 'BEGIN { printf "%d", w * 1000 }')
-        if [ -z "$best_cpu" ] || [ "$cpu_ms" -lt "$best_cpu" ]; then best_cpu=$cpu_ms; fi
-        if [ -z "$best_wall" ] || [ "$wall_ms" -lt "$best_wall" ]; then best_wall=$wall_ms; fi
-    done
-    rm -f "$out"
-    echo "$best_cpu $best_wall"
+# Best CPU time (user + system, from the child's resource usage) and best
+# wall time, in microseconds, of a command over the runs. CPU time is the
+# figure compared: wall time on a shared or virtual machine also counts
+# waiting for the processor.
+best_us() {
+    python3 - "$runs" "$@" <<'PY'
+import os, resource, subprocess, sys, time
+runs, command = int(sys.argv[1]), sys.argv[2:]
+best_cpu = best_wall = None
+for _ in range(runs):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.perf_counter()
+    subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    best_cpu = cpu if best_cpu is None else min(best_cpu, cpu)
+    best_wall = wall if best_wall is None else min(best_wall, wall)
+print(int(best_cpu * 1e6), int(best_wall * 1e6))
+PY
 }
 
 # The computation: with the call minus without it, CPU and wall.
@@ -62,12 +65,11 @@ compute_ms() {  # with-command... -- without-command...
         if [ -z "$seen" ]; then with+=("$a"); else without+=("$a"); fi
     done
     local wc ww oc ow
-    read -r wc ww < <(best_ms "${with[@]}")
-    read -r oc ow < <(best_ms "${without[@]}")
-    echo $((wc - oc)) $((ww - ow))
+    read -r wc ww < <(best_us "${with[@]}")
+    read -r oc ow < <(best_us "${without[@]}")
+    echo $(((wc - oc) / 1000)) $(((ww - ow) / 1000))
 }
 
-command -v /usr/bin/time >/dev/null || need /usr/bin/time time
 read -r wex wex_wall < <(compute_ms "$batch" "$work/with.lisp" -- "$batch" "$work/without.lisp")
 read -r emacs emacs_wall < <(compute_ms emacs -Q --batch -l "$work/with.el" -- emacs -Q --batch -l "$work/without.el")
 read -r scheme scheme_wall < <(compute_ms tinyscheme "$work/with.scm" -- tinyscheme "$work/without.scm")
