@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "panels/archive_directory.h"
 #include "panels/panel_hooks.h"
 #include "util/dbcs.h"
 #include "util/encoding.h"
@@ -38,13 +39,23 @@ LeftPanel leave(PanelSet& set, int side) {
     return left;
 }
 
-// The panel for path. Archive panels plug in here: when archive-p calls
-// new_base an archive, the side shows an archive panel, keeping its listing
-// when new_base equals the old base ignoring case. Until they exist every
-// path gets a directory panel, but archive-p is asked all the same.
-std::unique_ptr<Directory> open_panel(const std::string& path, const std::string& new_base) {
-    [[maybe_unused]] bool archive = hooks::archive_p(new_base);
-    return std::make_unique<Directory>(path);
+// The panel for path. When archive-p calls new_base an archive, the side
+// shows an archive panel, keeping its listing (and the temporary directory)
+// while it moves inside the same archive file; the names are compared as
+// they are, since names differing in case are different files here. Any
+// other panel ends the side's listing.
+std::unique_ptr<Directory> open_panel(PanelSet& set, int side, const std::string& path, const std::string& new_base,
+                                      const std::string& old_base) {
+    std::unique_ptr<ArchiveListing>& listing = set.listings[side];
+    if (!hooks::archive_p(new_base)) {
+        listing.reset();
+        return std::make_unique<Directory>(path);
+    }
+    if (!listing || new_base != old_base) {
+        listing.reset();
+        listing = std::make_unique<ArchiveListing>(new_base);
+    }
+    return std::make_unique<ArchiveDirectory>(path, listing.get());
 }
 
 // Coming up from a child directory puts the cursor on that child;
@@ -86,7 +97,7 @@ int goPanel(PanelSet& set, int side, const std::string& path) {
     LeftPanel left = leave(set, side);
     std::string new_base = existing_ancestor(path);
     std::unique_ptr<Directory>& panel = set.panels[side];
-    panel = open_panel(path, new_base);
+    panel = open_panel(set, side, path, new_base, left.base);
     panel->setWindow(set.windows[side]);
     std::optional<std::string> name = cursor_name(set.settings, path, left.path);
     panel->setCursorByName(name ? name->c_str() : nullptr);

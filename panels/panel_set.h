@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "panels/archive_listing.h"
 #include "panels/directory.h"
 #include "panels/directory_setting.h"
 
@@ -15,6 +16,9 @@ class Window;
 namespace panels {
 
 struct PanelSet {
+    // The archive each side shows, null while it shows none. Declared before
+    // the panels, which point into them, so that the panels go first.
+    std::unique_ptr<ArchiveListing> listings[2];
     std::unique_ptr<Directory> panels[2];  // 0 left, 1 right
     screen::Window* windows[2] = {};      // the panels' windows; not owned
     DirectorySetting settings;            // shared by both sides

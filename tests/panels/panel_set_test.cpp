@@ -140,11 +140,11 @@ TEST_F(GoPanel, EmptyPanelIsRememberedAsParent) {
 TEST_F(GoPanel, ArchiveHookIsAskedAboutTheNearestExistingAncestor) {
     dir.file("a/src.zip", 100);
     run("(setq asked nil)"
-        "(defun archive-p (path) (setq asked path) t)");
+        "(defun archive-p (path) (setq asked (concat path)) t)");
     go(dir.at("a/src.zip/lib"));
     EXPECT_EQ(run("asked"), "\"" + dir.at("a/src.zip") + "\"");
-    EXPECT_EQ(set.panels[0]->isArchive(), 0) << "no archive panels yet: a plain directory";
-    EXPECT_EQ(set.panels[0]->getNumberOfFiles(), 0);
+    EXPECT_EQ(set.panels[0]->isArchive(), 1);
+    EXPECT_EQ(set.panels[0]->getNumberOfFiles(), 1) << "no archive in the file: \"..\" alone";
     go("/nonexistent-wex-dir/y");
     EXPECT_EQ(run("asked"), "\"\"");
     EXPECT_EQ(messages(), "");
