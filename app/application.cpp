@@ -26,19 +26,6 @@ namespace {
 
 constexpr int kExitNoTerminal = 1;
 
-void load_command_line_files(lisp::LispInterpreter& interpreter, const CommandLine& line) {
-    for (const CommandLineItem& item : line.items) {
-        switch (item.kind) {
-        case CommandLineItem::Kind::LoadFile: lisp::load_file(interpreter, item.text); break;
-        case CommandLineItem::Kind::MissingFileName: lisp::write_stderr("Option -f requires filename.\n"); break;
-        case CommandLineItem::Kind::TooManyDirectories:
-            lisp::write_stderr("Warning: number of parameters is too many.\n");
-            break;
-        case CommandLineItem::Kind::Directory: break;
-        }
-    }
-}
-
 // The interpreter and the key map, whose nodes the interpreter owns: the
 // map goes first.
 struct LispRuntime {
@@ -72,6 +59,19 @@ int run_full_screen(LispRuntime& lisp, const CommandLine& line) {
 }
 
 }  // namespace
+
+void load_command_line_files(lisp::LispInterpreter& interpreter, const CommandLine& line) {
+    for (const CommandLineItem& item : line.items) {
+        switch (item.kind) {
+        case CommandLineItem::Kind::LoadFile: lisp::load_file(interpreter, item.text); break;
+        case CommandLineItem::Kind::MissingFileName: lisp::write_stderr("Option -f requires filename.\n"); break;
+        case CommandLineItem::Kind::TooManyDirectories:
+            lisp::write_stderr("Warning: number of parameters is too many.\n");
+            break;
+        case CommandLineItem::Kind::Directory: break;
+        }
+    }
+}
 
 int run(int argc, char** argv) {
     survive_broken_pipes();

@@ -34,6 +34,9 @@ public:
     // it showed before start, except under windows a script left open.
     void finish();
 
+    // Where the channel's messages go while the session runs.
+    lisp::MessageTarget& message_target() { return message_windows_; }
+
 private:
     void make_windows();
     void make_panels(const std::string& left, const std::string& right);

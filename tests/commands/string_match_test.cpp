@@ -1,0 +1,59 @@
+// The matcher under string-match: bytes whatever the locale, and the escape
+// that keeps a double-byte character whole.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "commands/string_match.h"
+#include "util/dbcs.h"
+
+namespace {
+
+// The locale of a user with UTF-8 text, for the duration of a test.
+class Utf8Locale {
+public:
+    Utf8Locale() : saved_(std::setlocale(LC_ALL, nullptr)) { ok = std::setlocale(LC_ALL, "C.UTF-8") != nullptr; }
+    ~Utf8Locale() { std::setlocale(LC_ALL, saved_.c_str()); }
+    Utf8Locale(const Utf8Locale&) = delete;
+    Utf8Locale& operator=(const Utf8Locale&) = delete;
+    bool ok = false;
+
+private:
+    std::string saved_;
+};
+
+TEST(StringMatch, BytesInAUtf8Locale) {
+    util::nls_init();
+    Utf8Locale utf8;
+    ASSERT_TRUE(utf8.ok);
+    // In UTF-8 these three bytes would be one character; here "." is one byte.
+    EXPECT_EQ(commands::match_at_start(".", "\xE3\x81\x82").length, 1);
+    // A byte that is no UTF-8 at all still matches itself and ".".
+    EXPECT_EQ(commands::match_at_start("\x95.", "\x95\x40").length, 2);
+    EXPECT_EQ(commands::match_at_start("[\x80-\xFF]*", "\x81\x82\x83z").length, 3);
+}
+
+TEST(StringMatch, SecondBytesThatAreSyntaxAreEscaped) {
+    util::nls_init();
+    // 0x95 0x5C and 0x83 0x5B: a backslash and a bracket as second bytes.
+    EXPECT_EQ(commands::escape_double_byte("\x95\x5C" "a\\(\x83\x5B"), "\x95\\\x5C" "a\\(\x83\\\x5B");
+    // A lead byte at the very end has no second byte to escape.
+    EXPECT_EQ(commands::escape_double_byte("a\x95"), "a\x95");
+    EXPECT_EQ(commands::match_at_start("\x95\x5C", "\x95\x5C\x95\x5C").length, 2);
+    EXPECT_EQ(commands::match_at_start("\x83\x5B*", "\x83\x5B\x5B\x5Bx").length, 4);
+}
+
+TEST(StringMatch, CompileFailuresAndEmptyMatches) {
+    util::nls_init();
+    EXPECT_FALSE(commands::match_at_start("[a", "a").compiled);
+    EXPECT_FALSE(commands::match_at_start("\\(a", "a").compiled);
+    commands::RegexMatch empty = commands::match_at_start("x*", "abc");
+    EXPECT_TRUE(empty.compiled);
+    EXPECT_EQ(empty.length, 0);
+    // The default syntax: + and ? are operators, \{ is not an interval.
+    EXPECT_EQ(commands::match_at_start("ab+c?", "abbbcd").length, 5);
+    EXPECT_EQ(commands::match_at_start("a{2}", "a{2}").length, 4);
+}
+
+}  // namespace
