@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# wex end to end with its default wex.ini, in a detached tmux session on its
+# own server socket: start on a small tree, see both panels, move, enter and
+# leave a directory, mark, show hidden files, sort, switch panels, quit with
+# q and with F10, and find the terminal as it was.
+# Usage: wex_e2e.sh path/to/wex   (wex.ini is read from beside it)
+set -u
+wex=$(realpath "$1")
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
+[[ -x $wex && -f $(dirname "$wex")/wex.ini ]] || { echo "FAIL no wex with wex.ini at $wex"; exit 1; }
+export LC_ALL=C.UTF-8
+
+socket="wex-e2e-$$-$RANDOM"
+T() { tmux -L "$socket" "$@"; }
+work=$(mktemp -d)
+trap 'T kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
+
+# The tree: the left panel lists .. alpha/ beta/ big.txt small.txt (and
+# .hidden once hidden files are shown).
+tree=$work/tree
+mkdir -p "$tree/alpha" "$tree/beta"
+printf 'x' >"$tree/small.txt"
+head -c 3000 /dev/zero >"$tree/big.txt"
+touch "$tree/alpha/inner.txt" "$tree/.hidden"
+
+failures=0
+check() {  # name expected actual
+    if [[ "$2" == "$3" ]]; then
+        echo "ok   $1"
+    else
+        echo "FAIL $1"
+        echo "     expected [$2]"
+        echo "     got      [$3]"
+        failures=$((failures + 1))
+    fi
+}
+pane() { T capture-pane -p -t wex "$@"; }
+row() { pane | sed -n "$(($1 + 1))p"; }
+left() { row "$1" | cut -c1-40 | sed 's/ *$//'; }
+right() { row "$1" | cut -c41-80 | sed 's/ *$//'; }
+format() { T display-message -p -t wex "$1"; }
+wait_for() {  # command expected: waits up to 10 s until the command prints it
+    for _ in $(seq 1 200); do
+        [[ "$(eval "$1")" == "$2" ]] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+# A key, then a pause: keys typed while a command runs are thrown away, so
+# each key waits for the one before it.
+key() {
+    T send-keys -t wex "$@"
+    sleep 0.4
+}
+# Where the left panel's cursor is: the row drawn with the colours swapped.
+# A directory is light cyan on black, so its cursor row is black on light cyan.
+cursor_on() { pane -e | grep -c $'\e\\[30m\e\\[106m.*'"$1"; }
+
+# The shell records the terminal modes around wex and its exit status.
+cat >"$work/run" <<SCRIPT
+echo BEFORE-WEX
+modes=\$(stty -g)
+cd '$tree' && '$wex' 2>'$work/stderr'
+status=\$?
+if [ "\$(stty -g)" = "\$modes" ]; then modes=kept; else modes=changed; fi
+echo "\$status \$modes" >'$work/status.new'
+mv '$work/status.new' '$work/status'
+exec sleep 600
+SCRIPT
+start_wex() {
+    rm -f "$work/status"
+    T respawn-pane -k -t wex "TERM=tmux-256color sh '$work/run'"
+    wait_for "left 1" "$tree" || { echo "FAIL wex did not show its panels:"; pane; exit 1; }
+}
+exit_status() {
+    for _ in $(seq 1 200); do
+        [[ -e "$work/status" ]] && { cat "$work/status"; return 0; }
+        sleep 0.05
+    done
+    echo "none"
+}
+
+T -f /dev/null new-session -d -s wex -x 80 -y 24 "sleep 600" || { echo "FAIL tmux did not start"; exit 1; }
+T set-option -g remain-on-exit on >/dev/null
+start_wex
+
+# Both panels, with the directories first and the hidden file left out.
+check "left panel path" "$tree" "$(left 1)"
+check "right panel path" "$tree" "$(right 1)"
+check "left panel lists the tree" "../ alpha/ beta/ big.txt small.txt" \
+    "$(for y in 2 3 4 5 6; do left $y | awk '{print $NF}'; done | xargs)"
+check "right panel lists the same" "alpha/" "$(right 3 | awk '{print $NF}')"
+check "no hidden file" "0" "$(pane | grep -c '\.hidden')"
+check "cursor starts on alpha" "1" "$(cursor_on 'alpha/')"
+check "alternate screen in use" "1" "$(format '#{alternate_on}')"
+
+# Down and into beta, then back up: the cursor comes back to beta.
+key Down
+check "down moves the cursor" "1" "$(cursor_on 'beta/')"
+key Enter
+wait_for "left 1" "$tree/beta" && check "Enter opens beta" "$tree/beta" "$(left 1)"
+check "the right panel stays" "$tree" "$(right 1)"
+key BSpace
+wait_for "left 1" "$tree" && check "Backspace goes up" "$tree" "$(left 1)"
+check "cursor back on beta" "1" "$(cursor_on 'beta/')"
+
+# Space marks and moves on; Ins marks too.
+key Space
+check "beta marked" "@drwx---" "$(left 4 | awk '{print $1}')"
+key IC
+check "big.txt marked" "@-rw-a--" "$(left 5 | awk '{print $1}')"
+check "two marks" "2" "$(pane | grep -c '@')"
+
+# "." shows the hidden file and hides it again.
+key .
+wait_for "pane | grep -c '\.hidden'" 1 && check "hidden file shown" "1" "$(pane | grep -c '\.hidden')"
+key .
+wait_for "pane | grep -c '\.hidden'" 0 && check "hidden file hidden again" "0" "$(pane | grep -c '\.hidden')"
+
+# s then l: by length, the one-byte file first; s then n: by name again.
+key s
+key l
+check "sorted by length" "small.txt" "$(left 2 | awk '{print $NF}')"
+key s
+key n
+check "sorted by name" "../" "$(left 2 | awk '{print $NF}')"
+
+# Tab: the right panel is the active one now.
+key Tab
+key Enter
+wait_for "right 1" "$tree/alpha" && check "Enter acts on the right panel" "$tree/alpha" "$(right 1)"
+check "the left panel stays" "$tree" "$(left 1)"
+check "right panel lists alpha" "inner.txt" "$(right 3 | awk '{print $NF}')"
+
+# q ends wex; the terminal is as it was.
+key q
+check "q: exit status and terminal modes" "0 kept" "$(exit_status)"
+wait_for "format '#{alternate_on}'" 0
+check "q: alternate screen left" "0" "$(format '#{alternate_on}')"
+ check "q: the screen before wex is back" "1" "$(pane | grep -c BEFORE-WEX)"
+check "no stray messages on stderr" "wex.exe  build #322 (Tue Mar  5 16:55:37 UTC 1996)" "$(cat "$work/stderr")"
+
+# F10 ends it too.
+start_wex
+key F10
+check "F10: exit status and terminal modes" "0 kept" "$(exit_status)"
+check "F10: alternate screen left" "0" "$(format '#{alternate_on}')"
+
+if ((failures > 0)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all checks passed"
