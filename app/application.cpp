@@ -10,6 +10,7 @@
 #include "app/broken_pipe.h"
 #include "app/command_line.h"
 #include "app/exe_directory.h"
+#include "app/flush_before_wait.h"
 #include "app/key_map.h"
 #include "app/screen_session.h"
 #include "lisp/collector.h"
@@ -47,7 +48,8 @@ int run_full_screen(LispRuntime& lisp, const CommandLine& line) {
         lisp::write_stderr("wex: this terminal cannot show the full screen.\n");
         return kExitNoTerminal;
     }
-    screen::set_key_source(&terminal);
+    FlushBeforeWait keys(terminal, terminal);
+    screen::set_key_source(&keys);
     {
         ScreenSession session(*lisp.interpreter, app_state(), *lisp.keys);
         if (session.start(terminal, line.left_directory, line.right_directory)) session.run();

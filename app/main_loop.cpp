@@ -5,6 +5,7 @@
 #include "lisp/collector.h"
 #include "lisp/evaluator.h"
 #include "screen/keyboard.h"
+#include "screen/screen.h"
 #include "screen/window.h"
 
 namespace app {
@@ -21,6 +22,8 @@ void start_message_row(AppState& state) {
 }  // namespace
 
 void run_key(lisp::LispInterpreter& interpreter, AppState& state, const KeyMap& keys, int key) {
+    // Whatever the command draws reaches the display as one update.
+    screen::ScreenUpdate update;
     lisp::Cell* expression = keys.find(state.current_prefix, key);
     state.current_prefix = 0;
     start_message_row(state);

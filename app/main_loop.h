@@ -16,6 +16,7 @@ class KeyMap;
 
 // Runs one key as the loop does: look it up under the pending prefix (which
 // is cleared), start a fresh message row, evaluate, check the collector.
+// The display is updated once, at the end (see flush_before_wait.h).
 void run_key(lisp::LispInterpreter& interpreter, AppState& state, const KeyMap& keys, int key);
 
 // Runs until the quit flag is set or no key can be read any more.

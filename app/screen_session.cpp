@@ -47,13 +47,10 @@ bool ScreenSession::start(screen::VideoBackend& backend, const std::string& left
     state_.quit = false;
     state_.current_prefix = 0;
     state_.active_panel = 0;
-    {
-        // Windows and panels reach the display as one update. Not the hook:
-        // a hook that waits for a key must find its output on the display.
-        screen::ScreenUpdate update;
-        make_windows();
-        make_panels(left, right);
-    }
+    // The first picture reaches the display as one update.
+    screen::ScreenUpdate update;
+    make_windows();
+    make_panels(left, right);
     lisp::apply(interpreter_, "redraw-all", nullptr, 0, false);
     if (panels::Directory* panel = state_.active()) panel->setActive(1);
     lisp::check_garbage(interpreter_);
@@ -100,6 +97,18 @@ void ScreenSession::run() {
 void ScreenSession::finish() {
     if (!started_) return;
     started_ = false;
+    {
+        screen::ScreenUpdate update;
+        tear_down_windows();
+    }
+    lisp::set_message_target(nullptr);
+    destroy_script_windows();
+    screen::scr_close();
+}
+
+// Panels, panel windows, archive listings, then the message and background
+// windows: hiding the background last puts back the user's screen.
+void ScreenSession::tear_down_windows() {
     if (entry(state_, kLeftPanelWindow)) entry(state_, kLeftPanelWindow)->hide();
     if (entry(state_, kRightPanelWindow)) entry(state_, kRightPanelWindow)->hide();
     state_.panel_set.panels[0].reset();
@@ -115,9 +124,6 @@ void ScreenSession::finish() {
     hide_and_destroy(state_, kMessageWindow);
     message_windows_.set_background_window(nullptr);
     hide_and_destroy(state_, kBackgroundWindow);
-    lisp::set_message_target(nullptr);
-    destroy_script_windows();
-    screen::scr_close();
 }
 
 // A script's windows stay as they were last drawn: destroyed, not hidden.

@@ -40,6 +40,7 @@ public:
 private:
     void make_windows();
     void make_panels(const std::string& left, const std::string& right);
+    void tear_down_windows();
     void destroy_script_windows();
 
     lisp::LispInterpreter& interpreter_;
