@@ -1,0 +1,138 @@
+// The running program: one key through the main loop (look-up, evaluation
+// of the binding, the panel's move and repaint, the collector check, one
+// display update) in panels of 10 and of 100,000 entries on the in-memory
+// screen. A move costs the same whatever the panel's size. End and Home
+// repaint one window of rows: the same for 1,000 entries as for 100,000.
+//
+// The trees are made once under $WEX_BENCH_DIRS (default /tmp/wex-panels-bench):
+// dN holds N empty files f000001.txt ... and four directories.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/key_map.h"
+#include "app/main_loop.h"
+#include "app/screen_session.h"
+#include "lisp/evaluator.h"
+#include "lisp/interpreter.h"
+#include "lisp/message.h"
+#include "lisp/reader.h"
+#include "lisp/tokenizer.h"
+#include "screen/keyboard.h"
+#include "screen/keys.h"
+#include "screen/memory_backend.h"
+#include "util/dbcs.h"
+
+namespace {
+
+std::string bench_root() {
+    const char* root = std::getenv("WEX_BENCH_DIRS");
+    return root && *root ? root : "/tmp/wex-panels-bench";
+}
+
+// The directory of n files, made when it is not complete yet.
+std::string tree(int n) {
+    std::string dir = bench_root() + "/d" + std::to_string(n);
+    char last[32];
+    std::snprintf(last, sizeof last, "/f%06d.txt", n);
+    struct stat status {};
+    if (stat((dir + last).c_str(), &status) == 0) return dir;
+    mkdir(bench_root().c_str(), 0755);
+    mkdir(dir.c_str(), 0755);
+    for (const char* sub : {"/sub_a", "/sub_b", "/sub_c", "/zz_lastdir"}) mkdir((dir + sub).c_str(), 0755);
+    for (int i = 1; i <= n; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/f%06d.txt", i);
+        int fd = open((dir + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0) close(fd);
+    }
+    return dir;
+}
+
+void evaluate(lisp::LispInterpreter& interpreter, const char* text) {
+    lisp::Tokenizer tokens(text);
+    interpreter.current_tokenizer = &tokens;
+    while (!tokens.at_end()) {
+        lisp::Cell* expression = lisp::read_expression(interpreter);
+        if (interpreter.parse_error) break;
+        lisp::eval(interpreter, expression);
+    }
+    interpreter.current_tokenizer = nullptr;
+}
+
+// The program as wex runs it, on a 120 x 40 in-memory screen, with the
+// hooks and key bindings of a usual init file.
+class Program {
+public:
+    explicit Program(const std::string& directory) : backend_(120, 40) {
+        util::nls_init();
+        interpreter_ = std::make_unique<lisp::LispInterpreter>(12000);
+        keys_ = std::make_unique<app::KeyMap>(*interpreter_);
+        app::app_state().key_map = keys_.get();
+        evaluate(*interpreter_,
+                 "(defun redraw-all () (redraw 0) (redraw 1))"
+                 "(defun hidden-file-p (name attribute) (!= 0 (logand attribute A_HIDDEN)))"
+                 "(defvar color-file (cons C_WHITE C_BLACK))"
+                 "(defvar color-directory (cons C_LCYAN C_BLACK))"
+                 "(defun decide-file-color (name attribute)"
+                 "  (if (= 0 (logand attribute A_DIR)) color-file color-directory))"
+                 "(global-set-key nil K_DOWN '(next-line))"
+                 "(global-set-key nil K_UP '(previous-line))"
+                 "(global-set-key nil K_END '(end-of-buffer))"
+                 "(global-set-key nil K_HOME '(beginning-of-buffer))");
+        screen::set_key_source(&backend_);
+        session_ = std::make_unique<app::ScreenSession>(*interpreter_, app::app_state(), *keys_);
+        session_->start(backend_, directory, directory);
+    }
+    ~Program() {
+        session_->finish();
+        session_.reset();
+        screen::set_key_source(nullptr);
+        app::app_state() = app::AppState{};
+        keys_.reset();
+        interpreter_.reset();
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    void key(int code) { app::run_key(*interpreter_, app::app_state(), *keys_, code); }
+
+private:
+    screen::MemoryBackend backend_;
+    std::unique_ptr<lisp::LispInterpreter> interpreter_;
+    std::unique_ptr<app::KeyMap> keys_;
+    std::unique_ptr<app::ScreenSession> session_;
+};
+
+void BM_CursorKey(benchmark::State& state) {
+    Program wex(tree(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        wex.key(screen::K_DOWN);
+        wex.key(screen::K_UP);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    state.SetLabel("per key: Down, Up");
+}
+BENCHMARK(BM_CursorKey)->Arg(10)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_EndHomeKey(benchmark::State& state) {
+    Program wex(tree(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        wex.key(screen::K_END);
+        wex.key(screen::K_HOME);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    state.SetLabel("per key: End, Home");
+}
+BENCHMARK(BM_EndHomeKey)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# first_render_compare.sh [BUILD] [RUNS] - wex against nnn and mc: time from
+# start until the first file name is on screen, and until the last one is
+# (End pressed as soon as the first shows), in directories of 1,000, 10,000
+# and 100,000 files, all in one tmux pane of 120 x 40.
+#
+#   BUILD  the build directory holding wex and its wex.ini (default: build)
+#   RUNS   measured runs per program and size (default: 5)
+#
+# wex runs with the default wex.ini; nnn as installed; mc with -u (no
+# subshell: its start-up then does not include starting a shell). nnn and mc
+# are installed with apt-get when missing (as root). The directories are
+# made by make_dirs.sh under $WEX_BENCH_ROOT (default /tmp/fmbench); the
+# shared scripts are found in $WEX_SHARED_BENCH (default /work/shared/bench).
+# Output: the RESULT lines of first_render.sh, then a table of medians in ms.
+set -eu
+build=${1:-build}
+runs=${2:-5}
+root=${WEX_BENCH_ROOT:-/tmp/fmbench}
+shared=${WEX_SHARED_BENCH:-/work/shared/bench}
+wex=$(realpath "$build/wex")
+[[ -x $wex && -f $(dirname "$wex")/wex.ini ]] || { echo "no wex with wex.ini in $build" >&2; exit 2; }
+
+missing=()
+for program in nnn mc; do command -v "$program" >/dev/null || missing+=("$program"); done
+if ((${#missing[@]} > 0)); then
+  [[ $(id -u) == 0 ]] || { echo "install ${missing[*]} first (or run as root)" >&2; exit 2; }
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+bash "$shared/make_dirs.sh" "$root"
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+measure() {  # label size quit-keys command...
+  local label=$1 size=$2 quit=$3
+  shift 3
+  bash "$shared/first_render.sh" -n "$runs" -w 1 -d "$root/d$size" -m f000001.txt \
+    -k End -M "$(printf 'f%06d.txt' "$size")" -q "$quit" -l "$label/$size" -- "$@" | tee -a "$results"
+}
+for size in 1000 10000 100000; do
+  measure wex "$size" q "$wex"
+  measure nnn "$size" q nnn
+  measure mc "$size" F10 mc -u
+done
+
+median() { awk -v l="$1/$2" -v m="$3" '$2 == l && $3 == m { sub("median=", "", $4); print $4 }' "$results"; }
+echo
+printf '%-8s %-6s %12s %12s %12s\n' files program "first (ms)" "last (ms)" "End (ms)"
+for size in 1000 10000 100000; do
+  for label in wex nnn mc; do
+    printf '%-8s %-6s %12s %12s %12s\n' "$size" "$label" "$(median $label $size first)" \
+      "$(median $label $size second)" "$(median $label $size keys)"
+  done
+done
