@@ -103,6 +103,7 @@ public:
     Program& operator=(const Program&) = delete;
 
     void key(int code) { app::run_key(*interpreter_, app::app_state(), *keys_, code); }
+    void run(const char* text) { evaluate(*interpreter_, text); }
 
 private:
     screen::MemoryBackend backend_;
@@ -132,6 +133,21 @@ void BM_EndHomeKey(benchmark::State& state) {
     state.SetLabel("per key: End, Home");
 }
 BENCHMARK(BM_EndHomeKey)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The lists of marked names and of all names: linear in the panel's size.
+void BM_NameLists(benchmark::State& state) {
+    Program wex(tree(static_cast<int>(state.range(0))));
+    wex.run("(setq i 0) (while (< i (get-number-of-files)) (select i) (setq i (+ i 1)))");
+    for (auto _ : state) {
+        wex.run("(get-selected-list) (get-all-file-list)");
+        state.PauseTiming();
+        wex.run("(gc)");
+        wex.key(0);  // the collector runs after a key
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * (state.range(0) + 5));
+}
+BENCHMARK(BM_NameLists)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
