@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/interrupt_watch.h"
 #include "panels/panel_set.h"
 #include "screen/window_handle.h"
 
@@ -34,6 +35,7 @@ struct AppState {
     int current_prefix = 0;      // the prefix the next key is looked up under
     KeyMap* key_map = nullptr;   // not owned; exists while the interpreter does
     std::string exe_directory;   // with a trailing '/', or empty
+    InterruptWatch interrupt_watch;  // Ctrl-G for the command that runs
 
     // The panel the commands act on, or null before start-up made them.
     panels::Directory* active() { return panel_set.panels[active_panel].get(); }

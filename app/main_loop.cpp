@@ -27,6 +27,7 @@ void run_key(lisp::LispInterpreter& interpreter, AppState& state, const KeyMap& 
     lisp::Cell* expression = keys.find(state.current_prefix, key);
     state.current_prefix = 0;
     start_message_row(state);
+    state.interrupt_watch.command_started();
     if (expression) lisp::eval(interpreter, expression);
     lisp::check_garbage(interpreter);
 }

@@ -47,6 +47,9 @@ bool ScreenSession::start(screen::VideoBackend& backend, const std::string& left
     state_.quit = false;
     state_.current_prefix = 0;
     state_.active_panel = 0;
+    // From now on Ctrl-G can stop a command that runs too long.
+    state_.interrupt_watch.command_started();
+    interpreter_.interrupt_source = &state_.interrupt_watch;
     // The first picture reaches the display as one update.
     screen::ScreenUpdate update;
     make_windows();
@@ -102,6 +105,7 @@ void ScreenSession::finish() {
         tear_down_windows();
     }
     lisp::set_message_target(nullptr);
+    interpreter_.interrupt_source = nullptr;
     destroy_script_windows();
     screen::scr_close();
 }

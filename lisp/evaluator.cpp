@@ -1,6 +1,10 @@
 #include "lisp/evaluator.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -15,11 +19,14 @@ namespace lisp {
 namespace {
 
 // Bounds the native recursion of eval. The outermost evaluation also clears
-// a pending unwind, on entry and on exit.
+// a pending unwind, on entry and on exit, and notes where its frame is.
 class EvalFrame {
 public:
     explicit EvalFrame(LispInterpreter& interpreter) : interpreter_(interpreter) {
-        if (interpreter_.eval_depth == 0) interpreter_.unwinding = false;
+        if (interpreter_.eval_depth == 0) {
+            interpreter_.unwinding = false;
+            interpreter_.eval_stack_base = static_cast<const char*>(__builtin_frame_address(0));
+        }
         ++interpreter_.eval_depth;
     }
     ~EvalFrame() {
@@ -31,6 +38,36 @@ public:
 private:
     LispInterpreter& interpreter_;
 };
+
+// The native stack an evaluation may take: kMaxEvalStackBytes, or half the
+// stack the process has when the user set a smaller one.
+long eval_stack_limit() {
+    static const long limit = [] {
+        rlimit stack{};
+        if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY) return kMaxEvalStackBytes;
+        return std::min(kMaxEvalStackBytes, static_cast<long>(stack.rlim_cur / 2));
+    }();
+    return limit;
+}
+
+// True when this evaluation is nested too deeply, by count or by the stack
+// its frames take (the frame address, not a local's: the sanitizers may
+// keep locals elsewhere). The stack grows downwards.
+bool nested_too_deeply(const LispInterpreter& interpreter) {
+    if (interpreter.eval_depth > kMaxEvalDepth) return true;
+    if (!interpreter.eval_stack_base) return false;
+    auto base = reinterpret_cast<std::uintptr_t>(interpreter.eval_stack_base);
+    auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    return here < base && base - here > static_cast<std::uintptr_t>(eval_stack_limit());
+}
+
+// Asks the interrupt source, once per kStepsBetweenInterruptChecks calls.
+void count_step(LispInterpreter& interpreter) {
+    if (--interpreter.steps_until_interrupt_check > 0) return;
+    interpreter.steps_until_interrupt_check = kStepsBetweenInterruptChecks;
+    if (interpreter.interrupt_source && interpreter.interrupt_source->interrupt_requested())
+        stop_evaluation(interpreter, kInterruptedMessage);
+}
 
 // Argument values of a user-function call; small calls stay on the stack.
 class ArgumentValues {
@@ -50,6 +87,8 @@ private:
 Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args, int count, bool evaluate) {
     ArgumentValues values(count);
     for (int i = 0; i < count; ++i, args = cdr(args)) values[i] = evaluate ? eval(interpreter, car(args)) : car(args);
+    // Arguments cut short by an unwinding are not a call.
+    if (interpreter.unwinding) return nullptr;
 
     VariableTable& variables = interpreter.variables();
     int level = ++interpreter.depth;
@@ -108,10 +147,14 @@ Cell* call_builtin(LispInterpreter& interpreter, const FunctionEntry& entry, Cel
     if (!evaluate) return handler(interpreter, args, count);
     if (entry.borrows_arguments) {
         BorrowedArguments values(interpreter, args, count);
+        if (interpreter.unwinding) return nullptr;
         return handler(interpreter, values.list(), count);
     }
     ListBuilder values;
     for (int i = 0; i < count; ++i, args = cdr(args)) values.append(eval(interpreter, car(args)));
+    // A built-in never acts on the nils of an unwinding (a file command
+    // would take them for its arguments).
+    if (interpreter.unwinding) return nullptr;
     if (values.failed()) {
         lisp_message(1, "lisp:: Memory exhasted.\n");
         return nullptr;
@@ -224,6 +267,7 @@ Cell* bi_mapcar(LispInterpreter& interpreter, Cell* args, int) {
 Cell* eval(LispInterpreter& interpreter, Cell* x) {
     if (!x) return nullptr;
     EvalFrame frame(interpreter);
+    count_step(interpreter);
     if (interpreter.unwinding) return nullptr;
     switch (x->type) {
     case CellType::String:
@@ -237,7 +281,7 @@ Cell* eval(LispInterpreter& interpreter, Cell* x) {
         return VariableTable::value(binding);
     }
     case CellType::Cons:
-        if (interpreter.eval_depth > kMaxEvalDepth) {
+        if (nested_too_deeply(interpreter)) {
             stop_evaluation(interpreter, "lisp: Evaluation nested too deeply; the command was stopped.\n");
             return nullptr;
         }
@@ -246,7 +290,11 @@ Cell* eval(LispInterpreter& interpreter, Cell* x) {
             print_tree(x, 0);
             return nullptr;
         }
-        return apply(interpreter, x->car->text, x->cdr, list_length(x->cdr), true);
+        {
+            Cell* result = apply(interpreter, x->car->text, x->cdr, list_length(x->cdr), true);
+            // A form stopped part-way has no value.
+            return interpreter.unwinding ? nullptr : result;
+        }
     case CellType::Error: break;
     }
     lisp_message(1, "lisp:: Internal error. Invalid list.\n");
@@ -254,6 +302,7 @@ Cell* eval(LispInterpreter& interpreter, Cell* x) {
 }
 
 Cell* apply(LispInterpreter& interpreter, const char* name, Cell* args, int count, bool evaluate) {
+    if (interpreter.unwinding) return nullptr;
     int index = interpreter.functions().find(name);
     if (index < 0) {
         lisp_message(1, "lisp: Undefined function: %s\n", name);

@@ -8,6 +8,7 @@
 
 #include "lisp/cell.h"
 #include "lisp/function_table.h"
+#include "lisp/interrupt.h"
 #include "lisp/pool.h"
 #include "lisp/variable_table.h"
 
@@ -55,6 +56,14 @@ public:
     // Set when an evaluation must unwind (nesting limit, interrupt): every
     // eval yields nil until the outermost evaluation has returned.
     bool unwinding = false;
+    // Where the outermost evaluation's native frame is: nesting is also
+    // bounded by the native stack it uses, since frames differ in size
+    // between builds (the sanitizers make them several times larger).
+    const char* eval_stack_base = nullptr;
+
+    // Asked now and then whether to stop (nullptr: never); not owned.
+    InterruptSource* interrupt_source = nullptr;
+    int steps_until_interrupt_check = kStepsBetweenInterruptChecks;
 
 private:
     std::unique_ptr<ChipAlloc> pool_;
@@ -79,5 +88,9 @@ bool function_exists(LispInterpreter& interpreter, const char* name);
 // Process-wide limits on native recursion.
 constexpr int kMaxEvalDepth = 4000;
 constexpr int kMaxReadDepth = 4000;
+// Native stack an evaluation may use below its outermost frame. The main
+// thread's stack is 8 MB unless the user lowered it; 4000 levels take far
+// less than this in an ordinary build.
+constexpr long kMaxEvalStackBytes = 3L * 1024 * 1024;
 
 }  // namespace lisp

@@ -1,21 +1,63 @@
 #include "screen/keyboard.h"
 
+#include <deque>
+
 namespace screen {
 
 namespace {
+
+// Bounds every drain of the source, so that a source that never runs dry
+// cannot hold the caller.
+constexpr int kMaxDrain = 4096;
+
 KeySource* current_source = nullptr;
+// Keys taken from the source while looking for one code; read first.
+std::deque<int> held_keys;
+unsigned long waits = 0;
+
+int take_held() {
+    int key = held_keys.front();
+    held_keys.pop_front();
+    return key;
 }
 
-void set_key_source(KeySource* source) { current_source = source; }
+}  // namespace
+
+void set_key_source(KeySource* source) {
+    current_source = source;
+    held_keys.clear();
+}
 KeySource* key_source() { return current_source; }
 
-int read_key() { return current_source ? current_source->next_key(true) : kNoKey; }
-int poll_key() { return current_source ? current_source->next_key(false) : kNoKey; }
+int read_key() {
+    ++waits;
+    if (!held_keys.empty()) return take_held();
+    return current_source ? current_source->next_key(true) : kNoKey;
+}
+
+int poll_key() {
+    if (!held_keys.empty()) return take_held();
+    return current_source ? current_source->next_key(false) : kNoKey;
+}
 
 void discard_type_ahead() {
-    // Bounded so that a source that never runs dry cannot hold the caller.
-    for (int i = 0; i < 4096 && poll_key() != kNoKey; ++i) {
+    held_keys.clear();
+    for (int i = 0; i < kMaxDrain && poll_key() != kNoKey; ++i) {
     }
 }
+
+bool take_typed_ahead(int code) {
+    if (!current_source) return false;
+    bool found = false;
+    for (int i = 0; i < kMaxDrain; ++i) {
+        int key = current_source->next_key(false);
+        if (key == kNoKey) break;
+        if (key == code && !found) found = true;
+        else held_keys.push_back(key);
+    }
+    return found;
+}
+
+unsigned long key_wait_count() { return waits; }
 
 }  // namespace screen

@@ -28,4 +28,13 @@ int poll_key();
 // Throws away every key typed ahead.
 void discard_type_ahead();
 
+// Looks through the keys typed ahead, without waiting, for the key code
+// (Ctrl-G for an interrupt) and takes it. Every other key stays and is
+// delivered, in order, by the next read_key or poll_key.
+bool take_typed_ahead(int code);
+
+// How many times read_key has been called: a command that waited for a key
+// has been answered by the user since.
+unsigned long key_wait_count();
+
 }  // namespace screen
