@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "commands/regex_cost.h"
 #include "lisp/message.h"
 #include "util/dbcs.h"
 
@@ -66,6 +67,10 @@ RegexMatch match_at_start(std::string_view pattern, std::string_view text) {
     RegexMatch result;
     if (text.size() > static_cast<std::size_t>(INT_MAX)) return result;
     std::string escaped = escape_double_byte(pattern);
+    if (compile_cost(escaped) > kMaxRegexCompileCost) {
+        result.too_large = true;
+        return result;
+    }
     ByteLocale bytes;
     re_pattern_buffer buffer{};  // no fast map, no translation table
     {
@@ -92,6 +97,10 @@ Cell* bi_string_match(LispInterpreter&, Cell* args, int) {
         return nullptr;
     }
     RegexMatch match = match_at_start(pattern->text, text->text);
+    if (match.too_large) {
+        lisp::lisp_message(1, "string-match: regex too large to compile.\n");
+        return nullptr;
+    }
     if (!match.compiled) {
         lisp::lisp_message(1, "string-match: illegal regex.\n");
         return nullptr;

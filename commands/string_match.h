@@ -15,6 +15,7 @@ namespace commands {
 
 struct RegexMatch {
     bool compiled = false;  // false: the pattern is not a valid expression
+    bool too_large = false; // refused before compiling: see regex_cost.h
     int length = 0;         // bytes matched from the start; 0 for no match
 };
 

@@ -265,7 +265,14 @@ std::string codeset_in(std::string_view text, const Iconv& decoder, const Iconv&
         if (code != 0 && round_trip) {
             append_code(out, code);
         } else {
-            for (std::size_t k = 0; k < consumed; ++k) append_escape(out, static_cast<unsigned char>(text[i + k]));
+            // A multi-byte form of a codeset may hold ASCII bytes (GB18030's
+            // four-byte forms do): those stand for themselves, as no escape
+            // can carry them.
+            for (std::size_t k = 0; k < consumed; ++k) {
+                auto raw = static_cast<unsigned char>(text[i + k]);
+                if (raw < 0x80) out += static_cast<char>(raw);
+                else append_escape(out, raw);
+            }
         }
         i += consumed;
     }

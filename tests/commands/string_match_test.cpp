@@ -56,4 +56,43 @@ TEST(StringMatch, CompileFailuresAndEmptyMatches) {
     EXPECT_EQ(commands::match_at_start("a{2}", "a{2}").length, 4);
 }
 
+TEST(StringMatch, PatternsThatWouldCompileForHoursAreRefused) {
+    util::nls_init();
+    struct Case {
+        std::string pattern;
+        bool refused;
+    };
+    auto nested = [](int depth) {
+        std::string p;
+        for (int i = 0; i < depth; ++i) p += "\\(";
+        p += "a";
+        for (int i = 0; i < depth; ++i) p += "\\)+";
+        return p;
+    };
+    auto times = [](const std::string& unit, int n) {
+        std::string p;
+        for (int i = 0; i < n; ++i) p += unit;
+        return p;
+    };
+    const Case cases[] = {
+        {"a" + std::string(40, '+'), true},    // each '+' copies what it repeats
+        {"a*" + std::string(12, '+'), true},
+        {nested(30), true},                     // nested groups, each repeated
+        {times("\\(a*\\)*", 1000), true},       // many empty transitions
+        {"a" + std::string(8, '+'), false},
+        {nested(8), false},
+        {times("\\(a*\\)*", 100), false},
+        {std::string(4000, 'c'), false},        // long but plain
+        {"\\.\\(zip\\|lzh\\|tar\\.gz\\)$", false},
+        {"[+]+[*]+\\++", false},                // '+' in a list or escaped is a character
+    };
+    for (const Case& c : cases) {
+        commands::RegexMatch match = commands::match_at_start(c.pattern, "aaaa");
+        EXPECT_EQ(match.too_large, c.refused) << c.pattern.substr(0, 60);
+        if (c.refused) {
+            EXPECT_FALSE(match.compiled);
+        }
+    }
+}
+
 }  // namespace

@@ -81,6 +81,14 @@ TEST(Encoding, OtherCodesetsRoundTripAndEscapeWhatTheyCannotHold) {
     internal = euc.to_internal(nihon);
     EXPECT_EQ(internal, "\x93\xFA\x96\x7B");
     EXPECT_EQ(euc.to_external(internal), nihon);
+
+    // GB18030's four-byte forms hold ASCII digits; a character without a
+    // code page 932 form keeps them as plain bytes beside the escapes.
+    Converter gb("GB18030");
+    std::string u0080 = std::string("\x81\x30\x81\x30") + " x";
+    internal = gb.to_internal(u0080);
+    EXPECT_EQ(internal, "\xF0\x81" "0" "\xF0\x81" "0 x");
+    EXPECT_EQ(gb.to_external(internal), u0080);
 }
 
 TEST(Encoding, Cp932CharactersMapToUnicode) {
