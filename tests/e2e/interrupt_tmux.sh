@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Ctrl-G in tmux: an endless command bound to a key is stopped once it has
+# run for a second, the message says so, and wex goes on taking keys; keys
+# typed ahead for a command that reads a line stay that command's.
+# Usage: interrupt_tmux.sh path/to/wex   (wex.ini is read from beside it)
+set -u
+wex=$(realpath "$1")
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
+[[ -x $wex && -f $(dirname "$wex")/wex.ini ]] || { echo "FAIL no wex with wex.ini at $wex"; exit 1; }
+export LC_ALL=C.UTF-8
+
+socket="wex-int-$$-$RANDOM"
+T() { tmux -L "$socket" "$@"; }
+work=$(mktemp -d)
+trap 'T kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
+mkdir -p "$work/tree/sub"
+
+# F11 spins for ever inside a let; F12 recurses without end; F9 computes a
+# moment, reads a line, then writes what it read to a file.
+cat >"$work/keys.l" <<LISP
+(defvar spun 0)
+(global-set-key nil "z" '(message (sprintf "spun=%d" spun)))
+(global-set-key nil K_F11 '(let ((spun 1)) (while t (setq spun (+ spun 1)))))
+(defun dive (n) (+ 1 (dive n)))
+(global-set-key nil K_F12 '(dive 1))
+(global-set-key nil K_F9
+  '(let ((i 0) (line nil))
+     (while (< i 20000) (setq i (+ i 1)))
+     (setq line (read-line message-window 0 0 20 ""))
+     (system (sprintf "printf '%%s' '%s' > '$work/line'" line))))
+LISP
+
+failures=0
+check() {  # name expected actual
+    if [[ "$2" == "$3" ]]; then
+        echo "ok   $1"
+    else
+        echo "FAIL $1"
+        echo "     expected [$2]"
+        echo "     got      [$3]"
+        failures=$((failures + 1))
+    fi
+}
+pane() { T capture-pane -p -t wex; }
+wait_for() {  # command expected: waits up to 10 s until the command prints it
+    for _ in $(seq 1 200); do
+        [[ "$(eval "$1")" == "$2" ]] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+key() {
+    T send-keys -t wex "$@"
+    sleep 0.4
+}
+messages() { pane | grep -c "Interrupted (Ctrl-G)"; }
+
+T -f /dev/null new-session -d -s wex -x 80 -y 24 \
+    "cd '$work/tree' && '$wex' -f '$work/keys.l' 2>'$work/stderr'; echo \$? >'$work/status'; sleep 600" ||
+    { echo "FAIL tmux did not start"; exit 1; }
+wait_for "pane | sed -n 2p | cut -c1-40 | sed 's/ *$//'" "$work/tree" || { echo "FAIL wex did not start:"; pane; exit 1; }
+
+# The endless loop: Ctrl-G stops it once it has run for a second.
+key F11
+sleep 1.2
+key C-g
+wait_for messages 1
+check "the endless loop is interrupted" "1" "$(messages)"
+key z
+wait_for "pane | grep -c 'spun=0'" 1
+check "wex takes keys again, the loop's binding undone" "1" "$(pane | grep -c 'spun=0')"
+
+# Runaway recursion is stopped by the nesting limit, without Ctrl-G.
+key F12
+wait_for "pane | grep -c 'nested too deeply'" 1
+check "runaway recursion is reported" "1" "$(pane | grep -c 'nested too deeply')"
+
+# A line typed ahead while a command computes belongs to that command.
+T send-keys -t wex F9
+T send-keys -t wex -l "abc"
+T send-keys -t wex Enter
+wait_for "cat '$work/line' 2>/dev/null" "abc"
+check "keys typed ahead reach read-line" "abc" "$(cat "$work/line" 2>/dev/null)"
+
+key q
+wait_for "cat '$work/status' 2>/dev/null" "0"
+check "wex ends normally" "0" "$(cat "$work/status" 2>/dev/null)"
+
+if ((failures > 0)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all checks passed"
