@@ -1,6 +1,7 @@
 #include "lisp/cell.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -150,8 +151,13 @@ Cell* make_string(std::string_view text) {
     return make_text_cell(CellType::String, limalloc_copy(text.data(), text.size()));
 }
 
-Cell* make_string_from_token(const char* token, std::size_t length) {
-    if (length == 0) length = std::strlen(token);
+Cell* make_string_from_token(const char* source, std::size_t length) {
+    if (length == 0) length = std::strlen(source);
+    // The escapes may step differently from the tokenizer over the bytes
+    // after a backslash ("\\x" takes two of any kind), so the closing quote
+    // they find may lie past the token: scan only the token's own bytes.
+    const std::string bounded(source, length);
+    const char* token = bounded.c_str();
     auto* text = static_cast<char*>(limalloc(length + 1));
     if (!text) return make_text_cell(CellType::String, nullptr);
     char* out = text;

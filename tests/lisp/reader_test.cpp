@@ -48,6 +48,14 @@ TEST_F(LispTest, HexEscapeCutByClosingQuote) {
     messages();
 }
 
+TEST_F(LispTest, EscapesNeverReadPastTheStringToken) {
+    // "\\x" takes 't' and the lead byte of the double-byte character; its
+    // second byte 0x5C then looks like a backslash before the closing quote.
+    // The string still ends where the token does.
+    EXPECT_EQ(run("(list (length \"\\xt\xE3\x82\xBD\") 'after)"), "(2 after)");
+    EXPECT_EQ(messages(), "");
+}
+
 TEST_F(LispTest, BinaryDigitsStopAtTheFirstOtherByte) {
     EXPECT_EQ(run("(list 0b102)"), "(2 2)");
     EXPECT_EQ(run("'(0x1Fzz)"), "(31 zz)") << "the symbol zz is read as its own token";
