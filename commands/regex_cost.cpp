@@ -1,6 +1,7 @@
 #include "commands/regex_cost.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace commands {
@@ -17,19 +18,27 @@ struct Level {
     std::size_t total = 0;
     std::size_t last = 0;
     bool has_operand = false;
+    bool last_has_anchor = false;
+    bool has_anchor = false;
 
-    void operand(std::size_t cost) {
+    void operand(std::size_t cost, bool anchor) {
         last = capped(cost);
         total = capped(total + last);
         has_operand = true;
+        last_has_anchor = anchor;
+        has_anchor = has_anchor || anchor;
     }
     void repeat(char op) {
         if (!has_operand) {  // nothing to repeat: the character is literal
-            operand(0);
+            operand(0, false);
             return;
         }
         total -= last;
-        last = capped(op == '+' ? 2 * last + 1 : last + 1);
+        if (op != '+') last = capped(last + 1);
+        // Copies of an operand holding an anchor multiply the closures the
+        // matcher computes: three nested '+' over "\b" take minutes.
+        else if (last_has_anchor) last = capped(16 * last + 1);
+        else last = capped(2 * last + 1);
         total = capped(total + last);
     }
     void alternative() {
@@ -57,25 +66,30 @@ std::size_t compile_cost(std::string_view pattern) {
         if (c == '\\' && i + 1 < pattern.size()) {
             char next = pattern[i + 1];
             i += 2;
+            bool anchor = std::string_view("bB<>`'").find(next) != std::string_view::npos;
             if (next == '(') {
                 levels.emplace_back();
             } else if (next == ')' && levels.size() > 1) {
                 std::size_t group = levels.back().total + kGroupCost;
+                bool group_anchor = levels.back().has_anchor;
                 levels.pop_back();
-                levels.back().operand(group);
+                levels.back().operand(group, group_anchor);
             } else if (next == '|') {
                 levels.back().alternative();
             } else {
-                levels.back().operand(0);
+                levels.back().operand(anchor ? 1 : 0, anchor);
             }
         } else if (c == '*' || c == '+' || c == '?') {
             levels.back().repeat(c);
             ++i;
         } else if (c == '[') {
             i = skip_bracket(pattern, i);
-            levels.back().operand(0);
+            levels.back().operand(0, false);
+        } else if (c == '^' || c == '$') {
+            levels.back().operand(1, true);
+            ++i;
         } else {
-            levels.back().operand(0);
+            levels.back().operand(0, false);
             ++i;
         }
     }

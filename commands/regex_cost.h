@@ -2,7 +2,8 @@
 // slow: the operand of every '+' is copied (x+ becomes x x*), so stacked or
 // nested '+' double the pattern each time, and every repetition, group and
 // alternative adds empty transitions whose closures take time quadratic in
-// their number. Plain characters cost next to nothing. A pattern is measured
+// their number; copies of an anchor ("\b", "^") inside a repetition are
+// far worse. Plain characters cost next to nothing. A pattern is measured
 // first and refused beyond a cost no real pattern reaches (at the limit,
 // compiling takes well under a second; "a++++++++++++++++++++++++" would
 // take hours).

@@ -79,6 +79,9 @@ TEST(StringMatch, PatternsThatWouldCompileForHoursAreRefused) {
         {"a*" + std::string(12, '+'), true},
         {nested(30), true},                     // nested groups, each repeated
         {times("\\(a*\\)*", 1000), true},       // many empty transitions
+        {"\\(\\b\\)*+++", true},                 // copies of an anchor
+        {"\\(\\(\\(\\(^\\)+\\)+\\)+\\)+", true},
+        {"\\(\\b\\|a\\)++", false},
         {"a" + std::string(8, '+'), false},
         {nested(8), false},
         {times("\\(a*\\)*", 100), false},
