@@ -17,10 +17,11 @@ T() { tmux -L "$socket" "$@"; }
 work=$(mktemp -d)
 trap 'T kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
 
-# left: a.txt b.txt c.txt keep.md notes.md, gone/ (a small tree), sub/;
+# left: a.txt b.txt c.txt keep.md notes.md, gone/ and sub/ (small trees);
 # right: older a.txt and b.txt.
 L=$work/left R=$work/right
-mkdir -p "$L/gone/deeper" "$L/sub" "$R"
+mkdir -p "$L/gone/deeper" "$L/sub/inner" "$R"
+echo deep >"$L/sub/inner/deep.txt"
 for f in a b c; do echo "new $f" >"$L/$f.txt"; done
 echo keep >"$L/keep.md"
 echo notes >"$L/notes.md"
@@ -118,6 +119,21 @@ check "b.txt replaced (answered yes)" "new b" "$(content "$R/b.txt")"
 check "sources stay" "new a|new b" "$(content "$L/a.txt")|$(content "$L/b.txt")"
 check "c.txt not copied" "missing" "$(content "$R/c.txt")"
 check "the right panel lists the copy" "1" "$(pane | cut -c41-80 | grep -c 'b\.txt')"
+
+# A directory is copied with everything in it; copied again, "N" (none)
+# keeps every existing file.
+jump sub
+key F5
+key Enter
+wait_for "shows 'Copy: 1 done'" 1
+check "sub/ copied whole" "deep" "$(content "$R/sub/inner/deep.txt")"
+echo changed >"$R/sub/inner/deep.txt"
+key F5
+key Enter
+wait_for "shows Overwrite" 1
+key N
+wait_for "shows 'Copy: 0 done, 1 skipped'" 1
+check "N keeps the existing file" "changed" "$(content "$R/sub/inner/deep.txt")"
 
 # Move the file under the cursor, through Esc 6 (as without function keys).
 jump c
