@@ -40,8 +40,12 @@ std::string without_dot_components(std::string_view name) {
     return out;
 }
 
+// Checked again once the "." components are gone: "./\x" becomes "\x",
+// absolute to the path helpers, which take a backslash for a separator.
 std::string shown_name(std::string_view internal) {
-    return escapes_directory(internal) ? std::string() : without_dot_components(internal);
+    if (escapes_directory(internal)) return std::string();
+    std::string shown = without_dot_components(internal);
+    return escapes_directory(shown) ? std::string() : shown;
 }
 
 struct Candidate {

@@ -44,6 +44,8 @@ TEST_F(ArchiveMemberTest, ShownNames) {
         {"lib/..", false, "", "trailing .."},
         {"..\\evil", false, "", "'\\' counts as a separator for the check"},
         {"\\abs", false, "", "'\\' at the start"},
+        {"./\\abs", false, "", "'\\' at the start once '.' is dropped"},
+        {".//\\..\\x", false, "", "'..' behind it as well"},
         {"..foo/x..", false, "..foo/x..", "dots inside a name are harmless"},
         {"a\\b", false, "a\\b", "a backslash in a Unix name stays"},
         {"dos\\sub\\a.c", true, "dos/sub/a.c", "DOS-era LHA separators"},
