@@ -6,11 +6,12 @@ ASAN_BUILD  ?= build-asan
 FUZZ_BUILD  ?= build-fuzz
 JOBS        ?= $(shell nproc)
 
-# Build and run: compiler, CMake, curses, GoogleTest and Google Benchmark,
+# Build and run: compiler, CMake, curses, liburing (batched directory
+# reads), GoogleTest and Google Benchmark,
 # and the archivers the archive panels run. Tests also need tmux, zip and
 # clang's libFuzzer.
 PACKAGES := build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev unzip lhasa tar gzip bzip2 xz-utils \
+            libbenchmark-dev liburing-dev unzip lhasa tar gzip bzip2 xz-utils \
             tmux zip clang libclang-rt-14-dev
 
 .PHONY: all deps build run test test-unit test-sanitize test-fuzz bench clean

@@ -81,15 +81,20 @@ void ScreenSession::make_windows() {
     entry(state_, kRightPanelWindow)->show();
 }
 
+// Both panels usually start in the same directory: it is read once and
+// the right panel gets a copy of what the left one read (hook answers
+// included), which halves the start-up time in a large directory.
 void ScreenSession::make_panels(const std::string& left, const std::string& right) {
     std::string directories[2] = {left, right};
+    auto& made = state_.panel_set.panels;
     for (int side = 0; side < 2; ++side) {
         std::string& directory = directories[side];
         directory = util::full_path(directory.empty() ? util::current_directory() : directory);
         screen::Window* window = entry(state_, side).get();
         state_.panel_set.windows[side] = window;
-        state_.panel_set.panels[side] = std::make_unique<panels::Directory>(directory);
-        state_.panel_set.panels[side]->setWindow(window);
+        if (side == 1 && directory == directories[0]) made[side] = panels::Directory::twin(*made[0]);
+        else made[side] = std::make_unique<panels::Directory>(directory);
+        made[side]->setWindow(window);
     }
 }
 

@@ -43,6 +43,17 @@ Directory::Directory(const std::string& path) : path_(panel_path(path)) {
 
 Directory::Directory(const std::string& path, NoRead) : path_(panel_path(path)) {}
 
+std::unique_ptr<Directory> Directory::twin(const Directory& first) {
+    std::unique_ptr<Directory> copy(new Directory(first.path_, NoRead{}));
+    copy->entries_.reserve(first.entries_.size());
+    for (const auto& entry : first.entries_) copy->entries_.push_back(std::make_unique<FileEntry>(*entry));
+    copy->cursor_ = first.cursor_;
+    copy->top_ = first.top_;
+    copy->showAll_ = first.showAll_;
+    copy->sortType_ = first.sortType_;
+    return copy;
+}
+
 Directory::~Directory() = default;
 
 void Directory::readEntries() {

@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <vector>
+
+#include "panels/status_batch.h"
 #include "util/dos_time.h"
 #include "util/encoding.h"
 #include "util/file_attributes.h"
@@ -12,24 +15,50 @@ namespace panels {
 
 namespace {
 
-// The status of one record, relative to the open directory: the link
-// itself is looked at first, its target only for a link.
-bool record_status(int directory, const char* name, struct stat& status, bool& dangling) {
-    dangling = false;
-    if (fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (!S_ISLNK(status.st_mode)) return true;
-    struct stat target {};
-    if (fstatat(directory, name, &target, 0) == 0) status = target;
-    else dangling = true;
-    return true;
+// Below this many records one system call each costs less than setting up
+// a batch.
+constexpr std::size_t kBatchMinimum = 32;
+
+// Only regular files and directories carry user attributes on Linux.
+bool may_carry_stored(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); }
+
+// One record looked at with one system call of its own.
+void single_status(int directory, const char* name, RecordStatus& record) {
+    struct stat status {};
+    record.found = fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!record.found) return;
+    record.mode = status.st_mode;
+    record.size = static_cast<std::int64_t>(status.st_size);
+    record.mtime = status.st_mtime;
 }
 
-// Fills record from the status; external_path names the record for the
-// stored-attribute lookup.
+// The record's status, its target's for a link; dangling when the record
+// vanished, is unreadable, or is a link to nothing.
+struct stat final_status(int directory, const char* name, const RecordStatus& record, bool& dangling) {
+    struct stat status {};
+    dangling = !record.found;
+    if (dangling) return status;  // vanished or unreadable: listed, but as nothing real
+    status.st_mode = record.mode;
+    status.st_size = static_cast<off_t>(record.size);
+    status.st_mtime = record.mtime;
+    if (S_ISLNK(record.mode)) {
+        struct stat target {};
+        if (fstatat(directory, name, &target, 0) == 0) status = target;
+        else dangling = true;
+    }
+    return status;
+}
+
+// Fills record from the status and the stored attributes; path names the
+// record (the name's own bytes joined to the directory, never a converted
+// form of them) for a stored value not asked for yet.
 void describe(DirectoryRecord& record, const struct stat& status, bool dangling, const char* raw_name,
-              const std::string& external_path) {
+              const RecordStatus& asked, const std::string& path) {
     unsigned natural = util::natural_attributes(status, dangling, raw_name);
-    record.attribute = dangling ? natural : util::apply_stored_attributes(natural, external_path);
+    if (dangling) record.attribute = natural;
+    else if (asked.stored_asked) record.attribute = util::apply_stored_value(natural, asked.stored, asked.stored_length);
+    else if (may_carry_stored(status.st_mode)) record.attribute = util::apply_stored_attributes(natural, path);
+    else record.attribute = natural;
     record.size = static_cast<std::int64_t>(status.st_size);
     util::DosTimestamp stamp = util::dos_timestamp(status.st_mtime);
     record.date = stamp.date;
@@ -59,20 +88,30 @@ bool read_directory(const std::string& path, const std::function<void(const Dire
     int fd = dirfd(handle.get());
     if (external.empty() || external.back() != '/') external += '/';
     const std::size_t stem = external.size();
-    DirectoryRecord record;
+
+    // Every name first, so that their statuses can be asked for together.
+    std::string arena;
+    std::vector<std::size_t> starts;
     while (dirent* raw = readdir(handle.get())) {
-        struct stat status {};
+        starts.push_back(arena.size());
+        arena += raw->d_name;
+        arena += '\0';
+    }
+    std::vector<const char*> names(starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) names[i] = arena.data() + starts[i];
+
+    std::vector<RecordStatus> statuses(names.size());
+    if (names.size() < kBatchMinimum || !batch_status(fd, external, names, statuses))
+        for (std::size_t i = 0; i < names.size(); ++i) single_status(fd, names[i], statuses[i]);
+
+    DirectoryRecord record;
+    for (std::size_t i = 0; i < names.size(); ++i) {
         bool dangling = false;
-        if (!record_status(fd, raw->d_name, status, dangling)) {
-            status = {};
-            dangling = true;  // vanished or unreadable: listed, but as nothing real
-        }
-        // The name's own bytes are joined to the directory, never a
-        // converted form of them.
+        struct stat status = final_status(fd, names[i], statuses[i], dangling);
         external.resize(stem);
-        external += raw->d_name;
-        describe(record, status, dangling, raw->d_name, external);
-        record.name = util::to_internal(raw->d_name);
+        external += names[i];
+        describe(record, status, dangling, names[i], statuses[i], external);
+        record.name = util::to_internal(names[i]);
         visit(record);
     }
     return true;

@@ -15,15 +15,19 @@ bool is_hidden_name(std::string_view name) { return name.size() > 1 && name[0] =
 
 bool unsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
 
-// The stored bits, or -1 when there are none (or they are not a number).
-int stored_attributes(const std::string& path) {
-    char text[16];
-    ssize_t length = getxattr(path.c_str(), kAttributeXattrName, text, sizeof text);
+// The stored bits of a value as getxattr answered it, or -1 when there
+// are none (or they are not a number).
+int parse_stored(const char* text, long length) {
     if (length <= 0) return -1;
     unsigned value = 0;
     auto [end, error] = std::from_chars(text, text + length, value);
     if (error != std::errc() || end != text + length) return -1;
     return static_cast<int>(value & kAttrStoredMask);
+}
+
+int stored_attributes(const std::string& path) {
+    char text[kStoredValueRoom];
+    return parse_stored(text, static_cast<long>(getxattr(path.c_str(), kAttributeXattrName, text, sizeof text)));
 }
 
 // Writes or removes user.wex.attrib so that the stored bits read back as
@@ -77,10 +81,21 @@ unsigned natural_attributes(const struct stat& status, bool dangling, std::strin
     return bits | kAttrSystem;
 }
 
-unsigned apply_stored_attributes(unsigned natural, const std::string& path) {
-    int stored = stored_attributes(path);
+namespace {
+
+unsigned with_stored(unsigned natural, int stored) {
     if (stored < 0) return natural;
     return (natural & ~kAttrStoredMask) | static_cast<unsigned>(stored);
+}
+
+}  // namespace
+
+unsigned apply_stored_attributes(unsigned natural, const std::string& path) {
+    return with_stored(natural, stored_attributes(path));
+}
+
+unsigned apply_stored_value(unsigned natural, const char* text, long length) {
+    return with_stored(natural, parse_stored(text, length));
 }
 
 bool file_attributes(const std::string& path, unsigned& attributes) {

@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
+
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,13 @@ unsigned natural_attributes(const struct stat& status, bool dangling, std::strin
 // natural with its hidden, system and archive bits replaced by the stored
 // ones when path carries a valid user.wex.attrib.
 unsigned apply_stored_attributes(unsigned natural, const std::string& path);
+
+// The same from a value already read: text and length as getxattr answered
+// them (a length of 0 or less means no stored value).
+unsigned apply_stored_value(unsigned natural, const char* text, long length);
+
+// Room for any valid stored value; a longer one is no valid value.
+constexpr std::size_t kStoredValueRoom = 16;
 
 // Both steps for one path. False (errno set) when the path does not exist.
 bool file_attributes(const std::string& path, unsigned& attributes);

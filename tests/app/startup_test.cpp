@@ -2,6 +2,7 @@
 // the command line's directories, redraw-all, the active panel, and the
 // tear-down that gives the user's screen back.
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <string>
@@ -10,7 +11,9 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/layout.h"
+#include "panels/directory.h"
 #include "screen/window.h"
+#include "util/file_attributes.h"
 #include "tests/support/session_fixture.h"
 
 namespace app {
@@ -93,6 +96,62 @@ TEST_F(Startup, NoDirectoryMeansTheCurrentOne) {
     start("", "");
     EXPECT_EQ(run("(list (get-this-path) (get-that-path))"),
               "(\"" + tree.at("two") + "\" \"" + tree.at("two") + "\")");
+}
+
+// Both panels on one directory: it is read once and the right panel gets a
+// copy. What it shows must be what a read of its own shows: entries,
+// attributes (stored ones included), colours, order and cursor; its marks
+// are its own.
+TEST_F(Startup, TwoPanelsOnOneDirectoryShowWhatTwoReadsShow) {
+    tree.add("stored.txt:4");
+    tree.add("tool.sh");
+    tree.add("hide.me");
+    ASSERT_EQ(setxattr(tree.at("stored.txt").c_str(), util::kAttributeXattrName, "6", 1, 0), 0);
+    eval("(defun redraw-all () (redraw 0) (redraw 1))"
+         "(defun hidden-file-p (name attr) (equal name \"hide.me\"))"
+         "(defun decide-file-color (name attr)"
+         "  (cond ((!= 0 (logand attr A_DIR)) (cons C_LCYAN C_BLUE))"
+         "        ((!= 0 (logand attr A_SYSTEM)) (cons C_LMAGENTA C_BLACK))"
+         "        ((string-tail= name \".sh\") (cons C_LGREEN C_BLACK))))"
+         "(setq default-sort-type ST_EXTENSION)");
+    start(tree.root(), tree.root());
+    panels::Directory& left = *state().panel_set.panels[0];
+    panels::Directory& right = *state().panel_set.panels[1];
+    panels::Directory own_read(tree.root());
+    ASSERT_EQ(left.getNumberOfFiles(), 7) << "\"..\", three directories, three files";
+    EXPECT_EQ(left.find("hide.me"), nullptr);
+    EXPECT_EQ(left.find("stored.txt")->getAttribute(), panels::A_HIDDEN | panels::A_SYSTEM);
+    EXPECT_EQ(left.find("stored.txt")->foreground, 13);
+    EXPECT_EQ(left.find("tool.sh")->foreground, 10);
+    for (panels::Directory* other : {&right, &own_read}) {
+        ASSERT_EQ(other->getNumberOfFiles(), left.getNumberOfFiles());
+        EXPECT_EQ(other->cursor(), left.cursor());
+        EXPECT_EQ(other->sortType(), panels::ST_EXTENSION);
+        for (int i = 0; i < left.getNumberOfFiles(); ++i) {
+            const panels::FileEntry& a = *left.getNth(i);
+            const panels::FileEntry& b = *other->getNth(i);
+            EXPECT_EQ(b.getName(), a.getName()) << i;
+            EXPECT_EQ(b.getAttribute(), a.getAttribute()) << a.getName();
+            EXPECT_EQ(b.getSize(), a.getSize()) << a.getName();
+            EXPECT_EQ(b.getTime(), a.getTime()) << a.getName();
+            EXPECT_EQ(b.foreground, a.foreground) << a.getName();
+            EXPECT_EQ(b.background, a.background) << a.getName();
+        }
+    }
+    // The screen: the same rows in both halves; only the active left panel
+    // shows its cursor row inverted.
+    for (int y = 0; y < 24; ++y) {
+        EXPECT_EQ(row(y).substr(40, 40), row(y).substr(0, 40)) << y;
+        if (y == left.cursor() + 1) continue;
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(backend.cell(40 + x, y).attr, backend.cell(x, y).attr) << x << "," << y;
+    }
+    int stored_row = left.getIndex("stored.txt") + 1;
+    EXPECT_NE(row(stored_row).find("stored.txt"), std::string::npos) << backend.dump();
+    EXPECT_EQ(row(stored_row).substr(2, 8), "-rw--hs ") << "the stored bits show";
+    right.toggleMark(2);
+    EXPECT_EQ(right.getNumberOfMarked(), 1);
+    EXPECT_EQ(left.getNumberOfMarked(), 0);
+    EXPECT_EQ(messages(), "");
 }
 
 TEST_F(Startup, RedrawAllIsCalledOnceAfterThePanelsAndPanelZeroIsActive) {

@@ -1,17 +1,23 @@
 // Reading a directory into a panel: attributes, dates, the root, empty and
 // missing directories, the reading hooks, reload.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "panels/directory.h"
+#include "panels/status_batch.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/fixture_tree.h"
 #include "util/dos_time.h"
 #include "util/encoding.h"
+#include "util/file_attributes.h"
 
 namespace paneltests {
 namespace {
@@ -261,6 +267,114 @@ TEST_F(DirectoryHooks, ReloadKeepsTheCursorEntry) {
     ASSERT_EQ(remove(dir.at("f").c_str()), 0);
     panel.reload();
     EXPECT_EQ(panel.cursor(), 3) << "the entry went: the cursor stays in range";
+}
+
+// Statuses are asked for one record at a time in a small directory and in
+// batches in a large one (the parameter is the number of extra files):
+// both ways every entry must show what its file alone gives.
+class StoredAttributes : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < GetParam(); ++i) dir.file("filler" + std::to_string(i), i % 3);
+        dir.file("plain.txt", 5);
+        dir.file("read-only.txt", 2);
+        ASSERT_EQ(chmod(dir.at("read-only.txt").c_str(), 0444), 0);
+        dir.directory("dir-stored");
+        ASSERT_EQ(symlink("stored-6", dir.at("link-to-stored").c_str()), 0);
+        ASSERT_EQ(symlink("nowhere", dir.at("dangling").c_str()), 0);
+        ASSERT_EQ(mkfifo(dir.at("fifo").c_str(), 0644), 0);
+        const struct {
+            const char* name;
+            const char* value;
+        } stored[] = {
+            {"stored-6", "6"},                          // hidden and system instead of archive
+            {"stored-0", "0"},                          // archive taken away
+            {"stored-junk", "x1"},                      // no number: ignored
+            {"stored-long", "00000000000000000002"},    // longer than any valid value: ignored
+        };
+        for (const auto& s : stored) {
+            dir.file(s.name, 3);
+            ASSERT_EQ(setxattr(dir.at(s.name).c_str(), util::kAttributeXattrName, s.value, std::strlen(s.value), 0), 0)
+                << "this file system keeps no user attributes";
+        }
+        ASSERT_EQ(setxattr(dir.at("dir-stored").c_str(), util::kAttributeXattrName, "34", 2, 0), 0);
+    }
+    TempDir dir;
+};
+
+TEST_P(StoredAttributes, EveryEntryShowsWhatItsFileAloneGives) {
+    Directory panel(dir.path());
+    ASSERT_EQ(panel.getNumberOfFiles(), GetParam() + 11);
+    const struct {
+        const char* name;
+        unsigned attribute;
+    } expects[] = {
+        {"plain.txt", A_ARCHIVE},
+        {"read-only.txt", A_RONLY | A_ARCHIVE},
+        {"stored-6", A_HIDDEN | A_SYSTEM},
+        {"link-to-stored", A_HIDDEN | A_SYSTEM},  // the target's stored bits
+        {"stored-0", 0},
+        {"stored-junk", A_ARCHIVE},
+        {"stored-long", A_ARCHIVE},
+        {"dir-stored", A_DIR | A_HIDDEN | A_ARCHIVE},
+        {"dangling", A_SYSTEM},
+        {"fifo", A_SYSTEM},
+    };
+    for (const auto& e : expects) {
+        ASSERT_NE(panel.find(e.name), nullptr) << e.name;
+        EXPECT_EQ(panel.find(e.name)->getAttribute(), e.attribute) << e.name;
+    }
+    for (int i = 0; i < panel.getNumberOfFiles(); ++i) {
+        const panels::FileEntry& entry = *panel.getNth(i);
+        std::string full = dir.at(entry.getName());
+        unsigned alone = 0;
+        ASSERT_TRUE(util::file_attributes(full, alone)) << full;
+        struct stat status {};
+        ASSERT_EQ(entry.getName() == "dangling" ? lstat(full.c_str(), &status) : stat(full.c_str(), &status), 0);
+        EXPECT_EQ(entry.getAttribute(), alone) << entry.getName();
+        EXPECT_EQ(entry.getSize(), status.st_size) << entry.getName();
+        EXPECT_EQ(entry.getTime(), util::dos_timestamp(status.st_mtime).combined()) << entry.getName();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneByOneAndBatched, StoredAttributes, ::testing::Values(0, 300));
+
+// The batch itself, where the kernel offers it: every record as fstatat
+// and getxattr give it, links not followed by the status.
+TEST(StatusBatch, AnswersAsSingleCallsDo) {
+    TempDir dir;
+    for (int i = 0; i < 200; ++i) dir.file("f" + std::to_string(i), i);
+    ASSERT_EQ(setxattr(dir.at("f7").c_str(), util::kAttributeXattrName, "4", 1, 0), 0);
+    ASSERT_EQ(symlink("f7", dir.at("link").c_str()), 0);
+    std::vector<std::string> names = {"f0", "f7", "f199", "link", "missing", "."};
+    for (int i = 1; i < 100; ++i) names.push_back("f" + std::to_string(i));
+    std::vector<const char*> raw;
+    for (const std::string& name : names) raw.push_back(name.c_str());
+    std::vector<panels::RecordStatus> out(raw.size());
+    DIR* handle = opendir(dir.path().c_str());
+    ASSERT_NE(handle, nullptr);
+    bool batched = panels::batch_status(dirfd(handle), dir.path() + "/", raw, out);
+    closedir(handle);
+    if (!batched) GTEST_SKIP() << "no io_uring with statx and getxattr here";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        struct stat status {};
+        bool found = lstat(dir.at(names[i]).c_str(), &status) == 0;
+        ASSERT_EQ(out[i].found, found) << names[i];
+        EXPECT_TRUE(out[i].stored_asked) << names[i];
+        if (!found) continue;
+        EXPECT_EQ(out[i].mode, status.st_mode) << names[i];
+        EXPECT_EQ(out[i].size, status.st_size) << names[i];
+        EXPECT_EQ(out[i].mtime, status.st_mtime) << names[i];
+        char value[util::kStoredValueRoom];
+        long length = static_cast<long>(getxattr(dir.at(names[i]).c_str(), util::kAttributeXattrName, value, sizeof value));
+        EXPECT_EQ(out[i].stored_length >= 0 ? out[i].stored_length : -1, length) << names[i];
+        if (length > 0) {
+            EXPECT_EQ(std::string(out[i].stored, length), std::string(value, length)) << names[i];
+        }
+    }
+    EXPECT_EQ(std::string(out[1].stored, 1), "4");
+    EXPECT_TRUE(S_ISLNK(out[3].mode));
+    EXPECT_EQ(out[3].stored_length, 1) << "the attribute is the link target's";
 }
 
 }  // namespace
