@@ -15,11 +15,12 @@ namespace panels {
 
 namespace {
 
-// The panel's path as it is kept: '/' separators, no trailing one.
+// The panel's path as it is kept: no trailing '/' but in the root. Only
+// '/' separates: a '\\' is a byte of a Linux name (no trail byte of a
+// double-byte character is '/').
 std::string panel_path(const std::string& given) {
     std::string path = given;
-    util::to_slash(path);
-    util::remove_slash(path);
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
 
@@ -28,7 +29,7 @@ bool is_root(const std::string& path) { return !path.empty() && path.find_first_
 
 std::string joined(const std::string& path, const std::string& name) {
     std::string full = path;
-    util::add_slash(full);
+    if (full.empty() || full.back() != '/') full += '/';
     full += name;
     return full;
 }
@@ -125,7 +126,7 @@ bool Directory::getVNameOnCursor(std::string& out) {
     FileEntry* entry = getNth(cursor_);
     if (!entry) return false;
     out = joined(path_, entry->getName());
-    util::normalize_path(out);
+    util::normalize_file_system_path(out);
     return true;
 }
 

@@ -104,8 +104,10 @@ std::size_t file_name_part(std::string_view text) {
     return part;
 }
 
-void normalize_path(std::string& text) {
-    to_slash(text);
+namespace {
+
+// The components of a text whose separators are all '/'.
+void normalize_components(std::string& text) {
     bool drive_rooted = text.size() >= 3 && text[1] == ':' && text[2] == '/';
     bool absolute = !text.empty() && text[0] == '/';
     std::size_t p = 0;
@@ -129,6 +131,15 @@ void normalize_path(std::string& text) {
     if (drive_rooted && text.size() == 2) text += '/';
     if (absolute && text.empty()) text = "/";
 }
+
+}  // namespace
+
+void normalize_path(std::string& text) {
+    to_slash(text);
+    normalize_components(text);
+}
+
+void normalize_file_system_path(std::string& text) { normalize_components(text); }
 
 std::string current_directory() {
     std::vector<char> buffer(4096);

@@ -34,6 +34,9 @@ std::size_t file_name_part(std::string_view text);
 // Collapses separator runs, removes "." components and resolves ".."
 // against the component before it. A trailing '/' is kept.
 void normalize_path(std::string& text);
+// The same for a path the file system gave: only '/' separates, a '\\'
+// is a byte of a name there.
+void normalize_file_system_path(std::string& text);
 
 // An absolute, normalised path: a relative text is taken from the current
 // directory (converted into the internal encoding).

@@ -43,6 +43,22 @@ TEST_F(PathHelpers, NormalizePathStepsOverDoubleByteCharacters) {
     EXPECT_EQ(normalized(kSo + "\\x"), kSo + "/x");
 }
 
+// Paths from the file system: components as above, but '\\' stays a byte.
+TEST_F(PathHelpers, NormalizeFileSystemPathKeepsBackslashes) {
+    const Edit cases[] = {
+        {"/t/a\\b/../c\\", "/t/c\\"}, {"/t//x\\.\\y/./z", "/t/x\\.\\y/z"}, {"/t/..\\", "/t/..\\"},
+        {"/a/b/..", "/a"},           {"/..", "/"},
+    };
+    for (const Edit& c : cases) {
+        std::string text = c.in;
+        util::normalize_file_system_path(text);
+        EXPECT_EQ(text, c.out) << c.in;
+    }
+    std::string so = "/t/" + kSo + "/..";
+    util::normalize_file_system_path(so);
+    EXPECT_EQ(so, "/t");
+}
+
 TEST_F(PathHelpers, RemoveAndAddSlash) {
     std::string text = "c:/";
     EXPECT_FALSE(util::remove_slash(text));
