@@ -4,17 +4,18 @@
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 FUZZ_BUILD  ?= build-fuzz
+VALGRIND_BUILD ?= build-valgrind
 JOBS        ?= $(shell nproc)
 
 # Build and run: compiler, CMake, curses, liburing (batched directory
 # reads), GoogleTest and Google Benchmark,
-# and the archivers the archive panels run. Tests also need tmux, zip and
-# clang's libFuzzer.
+# and the archivers the archive panels run. Tests also need tmux, zip,
+# clang's libFuzzer and, for test-valgrind, valgrind.
 PACKAGES := build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-dev \
             libbenchmark-dev liburing-dev unzip lhasa tar gzip bzip2 xz-utils \
-            tmux zip clang libclang-rt-14-dev
+            tmux zip clang libclang-rt-14-dev valgrind
 
-.PHONY: all deps build run test test-unit test-sanitize test-fuzz bench clean
+.PHONY: all deps build run test test-unit test-sanitize test-valgrind test-fuzz bench clean
 
 all: build
 
@@ -47,6 +48,13 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
+# The end-to-end tests with wex under valgrind: any error it counts fails
+# the test (tests/e2e/run_e2e.sh). Slow, so the time limits are longer.
+test-valgrind: deps
+	cmake -S . -B $(VALGRIND_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEX_BENCH=OFF -DWEX_E2E_TIMEOUT_SCALE=10
+	cmake --build $(VALGRIND_BUILD) -j$(JOBS) --target wex
+	WEX_WRAPPER="valgrind --error-exitcode=99" ctest --test-dir $(VALGRIND_BUILD) -L e2e --output-on-failure
+
 test-fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEX_FUZZ=ON -DWEX_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j$(JOBS)
@@ -56,4 +64,4 @@ bench: deps build
 	./bench/run_all.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(VALGRIND_BUILD)

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# wex and signals, in a tmux pane: SIGTERM, SIGHUP, SIGINT, SIGQUIT and the
+# crash signals SIGSEGV, SIGBUS and SIGABRT end wex by that signal and give
+# the terminal back (the modes as stty saw them before, the alternate
+# screen left, the cursor shown, the keypad back in cursor mode); SIGPIPE
+# does not end it; programs it starts alongside leave no zombie behind.
+# Usage: signals_tmux.sh path/to/wex   (wex.ini is read from beside it)
+set -u
+wex=$(realpath "$1")
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
+[[ -x $wex ]] || { echo "FAIL no wex at $wex"; exit 1; }
+export LC_ALL=C.UTF-8
+
+socket="wex-signals-$$-$RANDOM"
+T() { tmux -L "$socket" "$@"; }
+work=$(mktemp -d)
+trap 'T kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
+mkdir "$work/tree" && touch "$work/tree/file"
+
+failures=0
+check() {  # name expected actual
+    if [[ "$2" == "$3" ]]; then
+        echo "ok   $1"
+    else
+        echo "FAIL $1"
+        echo "     expected [$2]"
+        echo "     got      [$3]"
+        failures=$((failures + 1))
+    fi
+}
+pane() { T capture-pane -p -t wex; }
+format() { T display-message -p -t wex "$1"; }
+settled() {  # format expected: waits up to 5 s for tmux to show it
+    for _ in $(seq 1 100); do
+        [[ $(format "$1") == "$2" ]] && break
+        sleep 0.05
+    done
+    format "$1"
+}
+
+# "z" starts programs every way that runs them alongside or waits for them.
+cat >"$work/keys.lsp" <<EOF
+(global-set-key nil "z"
+  '(progn (spawn P_NOWAIT (list "true"))
+          (spawn P_DETACH (list "true"))
+          (spawn P_SESSION (list "sleep" "1"))
+          (system "true")
+          (redirect (system "echo captured"))
+          (mkdir "$work/started")))
+EOF
+
+# The shell notes the modes, runs wex in a child shell that tells its
+# process id and becomes wex, and notes the status and the modes after.
+cat >"$work/run" <<SCRIPT
+echo BEFORE-WEX
+stty -g >'$work/modes.before'
+stty -a >'$work/stty.before'
+cd '$work/tree' && sh -c 'echo \$\$ >"$work/pid"; exec "\$0" -f "\$1" 2>"$work/stderr"' '$wex' '$work/keys.lsp'
+status=\$?
+stty -g >'$work/modes.after'
+stty -a >'$work/stty.after'
+echo "\$status" >'$work/status.new'
+mv '$work/status.new' '$work/status'
+exec sleep 600
+SCRIPT
+start_wex() {
+    rm -f "$work/status" "$work/pid"
+    T respawn-pane -k -t wex "TERM=tmux-256color sh '$work/run'"
+    for _ in $(seq 1 200); do
+        pane | grep -q "^$work/tree " && [[ -s $work/pid ]] && return 0
+        sleep 0.05
+    done
+    echo "FAIL wex did not show its panels:"
+    pane
+    exit 1
+}
+exit_status() {
+    for _ in $(seq 1 200); do
+        [[ -e "$work/status" ]] && { cat "$work/status"; return 0; }
+        sleep 0.05
+    done
+    echo "none"
+}
+
+T -f /dev/null new-session -d -s wex -x 80 -y 24 "sleep 600" || { echo "FAIL tmux did not start"; exit 1; }
+T set-option -g remain-on-exit on >/dev/null
+
+# SIGPIPE leaves wex running; the children it starts are reaped.
+start_wex
+pid=$(cat "$work/pid")
+kill -s PIPE "$pid"
+sleep 0.3
+check "SIGPIPE does not end wex" "1" "$(kill -0 "$pid" 2>/dev/null && echo 1)"
+T send-keys -t wex z
+for _ in $(seq 1 100); do [[ -e $work/started ]] && break; sleep 0.05; done
+check "the programs were started" "1" "$([[ -e $work/started ]] && echo 1)"
+sleep 1.5  # the sleep started alongside has ended by now
+zombies() { ps -o stat= --ppid "$pid" | grep -c '^Z'; }
+check "no zombie among wex's children" "0" "$(zombies)"
+check "captured output shown" "1" "$(pane | grep -c captured)"
+T send-keys -t wex q
+check "q after SIGPIPE: a normal end" "0" "$(exit_status)"
+
+# Each signal ends wex by itself and the terminal comes back.
+for signal in TERM HUP INT QUIT SEGV BUS ABRT; do
+    start_wex
+    check "SIG$signal: alternate screen in use first" "1" "$(format '#{alternate_on}')"
+    kill -s "$signal" "$(cat "$work/pid")"
+    check "SIG$signal ends wex by the signal" "$((128 + $(kill -l "$signal")))" "$(exit_status)"
+    check "SIG$signal: terminal modes as before (stty -g)" "$(cat "$work/modes.before")" "$(cat "$work/modes.after" 2>/dev/null)"
+    if ! cmp -s "$work/stty.before" "$work/stty.after"; then
+        echo "     stty -a differs:"; diff "$work/stty.before" "$work/stty.after" | sed 's/^/     /'
+    fi
+    check "SIG$signal: alternate screen left" "0" "$(settled '#{alternate_on}' 0)"
+    check "SIG$signal: cursor shown, keypad in cursor mode" "1 0" \
+        "$(settled '#{cursor_flag} #{keypad_cursor_flag}' '1 0')"
+    check "SIG$signal: the screen before wex is back" "1" "$(pane | grep -c BEFORE-WEX)"
+done
+
+if ((failures)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all checks passed"
