@@ -7,22 +7,25 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace util {
 
 namespace {
 
 // What a child tells its parent through the close-on-exec report pipe;
-// end of file without a record means the program was started.
-struct Record {
-    char tag;   // 'p': the started program's id (from the intermediate child); 'e': errno of a failed start
-    int value;
-};
+// end of file without a record means the program was started. A record is
+// a tag ('p': the started program's id, from the intermediate child; 'e':
+// errno of a failed start) and the value's bytes: packed by hand, so no
+// padding byte of a struct goes into the pipe uninitialised.
+constexpr std::size_t kRecordSize = 1 + sizeof(int);
 
 void send(int fd, char tag, int value) {
-    Record record{tag, value};
+    char record[kRecordSize];
+    record[0] = tag;
+    std::memcpy(record + 1, &value, sizeof value);
     // One write below PIPE_BUF arrives whole; nothing to do if it fails.
-    [[maybe_unused]] ssize_t n = write(fd, &record, sizeof record);
+    [[maybe_unused]] ssize_t n = write(fd, record, sizeof record);
 }
 
 struct SavedSignals {
@@ -87,17 +90,19 @@ void redirect_to_null(int fd, int flags) {
 
 // Reads the records until every writer has closed the pipe.
 void read_reports(int fd, int& started, int& error) {
-    Record record{};
+    char record[kRecordSize];
     std::size_t have = 0;
     for (;;) {
-        ssize_t n = read(fd, reinterpret_cast<char*>(&record) + have, sizeof record - have);
+        ssize_t n = read(fd, record + have, sizeof record - have);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         have += static_cast<std::size_t>(n);
         if (have < sizeof record) continue;
         have = 0;
-        if (record.tag == 'p') started = record.value;
-        if (record.tag == 'e') error = record.value;
+        int value = 0;
+        std::memcpy(&value, record + 1, sizeof value);
+        if (record[0] == 'p') started = value;
+        if (record[0] == 'e') error = value;
     }
 }
 

@@ -50,7 +50,7 @@ for log in "$reports"/valgrind.*; do
         echo "FAIL valgrind found errors ($(basename "$log")):"
         cat "$log"
         found=1
-    else
+    elif grep -q 'ERROR SUMMARY' "$log"; then  # no summary: a child that went on to run another program
         echo "valgrind $(basename "$log"): $(grep -o 'ERROR SUMMARY: [0-9]* errors' "$log" | tail -n 1)"
     fi
 done
