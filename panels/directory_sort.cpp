@@ -2,6 +2,7 @@
 // times are compared, never subtracted), so entries that compare equal keep
 // their list order.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,11 +35,6 @@ int by_group(const FileEntry& a, const FileEntry& b) {
     return a.isDirectory() == b.isDirectory() ? 0 : a.isDirectory() ? -1 : 1;
 }
 
-int by_name(const FileEntry& a, const FileEntry& b) {
-    int order = by_group(a, b);
-    return order != 0 ? order : by_bytes(a, b);
-}
-
 int by_time(const FileEntry& a, const FileEntry& b) {
     int order = three_way(a.getTime(), b.getTime());
     return order != 0 ? order : by_bytes(a, b);
@@ -49,12 +45,22 @@ int by_length(const FileEntry& a, const FileEntry& b) {
     return order != 0 ? order : by_bytes(a, b);
 }
 
+// A name's first eight bytes as one number that orders as the bytes do
+// (a shorter name padded with zero bytes): most comparisons of a large
+// panel are then decided without touching the names.
+std::uint64_t prefix_key(std::string_view name) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return key;
+}
+
 // The case-folding orders compare keys made once per entry, not at every
 // comparison: the name with ASCII letters lowered (what compare_ignore_case
 // compares) and where its extension starts.
 struct Folded {
     std::unique_ptr<FileEntry> entry;
     std::string name;
+    std::uint64_t prefix = 0;  // of name
     std::size_t extension = 0;  // the last '.', or the end when there is none
 
     std::string_view tail() const { return std::string_view(name).substr(extension); }
@@ -62,7 +68,9 @@ struct Folded {
 
 int by_folded_name(const Folded& a, const Folded& b) {
     int order = by_group(*a.entry, *b.entry);
-    return order != 0 ? order : sign(a.name.compare(b.name));
+    if (order != 0) return order;
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    return sign(a.name.compare(b.name));
 }
 
 // The extension runs from the last '.' (so ".." has the extension ".").
@@ -80,14 +88,40 @@ std::vector<Folded> folded(std::vector<std::unique_ptr<FileEntry>>& entries) {
         item.name.resize(name.size());
         for (std::size_t k = 0; k < name.size(); ++k)
             item.name[k] = static_cast<char>(util::ascii_lower(static_cast<unsigned char>(name[k])));
+        item.prefix = prefix_key(item.name);
         std::size_t dot = name.rfind('.');
         item.extension = dot == std::string::npos ? name.size() : dot;
     }
     return keyed;
 }
 
+// ST_NAME on keys: directories first, then the prefixes, then (only for
+// equal prefixes) the whole names byte-wise, as strcmp orders them.
+void sort_by_name(std::vector<std::unique_ptr<FileEntry>>& entries) {
+    struct Key {
+        std::uint64_t prefix;
+        std::uint32_t index;
+        bool file;
+    };
+    std::vector<Key> keys(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        keys[i] = {prefix_key(entries[i]->getName()), static_cast<std::uint32_t>(i), !entries[i]->isDirectory()};
+    std::stable_sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
+        if (a.file != b.file) return b.file;
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return by_bytes(*entries[a.index], *entries[b.index]) < 0;
+    });
+    std::vector<std::unique_ptr<FileEntry>> sorted(entries.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) sorted[i] = std::move(entries[keys[i].index]);
+    entries = std::move(sorted);
+}
+
 // Stable, so entries that compare equal keep their list order.
 void sort_entries(std::vector<std::unique_ptr<FileEntry>>& entries, int type) {
+    if (type == ST_NAME) {
+        sort_by_name(entries);
+        return;
+    }
     if (type == ST_NAMEIGNORECASE || type == ST_EXTENSION) {
         auto compare = type == ST_EXTENSION ? by_extension : by_folded_name;
         std::vector<Folded> keyed = folded(entries);
@@ -96,7 +130,7 @@ void sort_entries(std::vector<std::unique_ptr<FileEntry>>& entries, int type) {
         for (std::size_t i = 0; i < keyed.size(); ++i) entries[i] = std::move(keyed[i].entry);
         return;
     }
-    Compare compare = type == ST_NAME ? by_name : type == ST_TIMESTAMP ? by_time : by_length;
+    Compare compare = type == ST_TIMESTAMP ? by_time : by_length;
     std::stable_sort(entries.begin(), entries.end(),
                      [compare](const auto& a, const auto& b) { return compare(*a, *b) < 0; });
 }

@@ -6,6 +6,7 @@
 
 #include "panels/directory.h"
 #include "tests/panels/panel_fixture.h"
+#include "util/encoding.h"
 
 namespace paneltests {
 namespace {
@@ -78,6 +79,31 @@ TEST_F(SortTree, TimeAndLengthCompareValuesThenNames) {
     panel.sort(panels::ST_LENGTH);
     EXPECT_EQ(files_only(panel), (Names{"a.txt", "b.C", "B.h", "makefile", "a.c"}))
         << "3 GB is the largest; equal sizes go by bytes";
+}
+
+// Names alike in their first eight bytes (the sort compares those first)
+// and bytes above 0x7F, which count unsigned.
+TEST(DirectorySort, LongCommonBeginnings) {
+    TempDir dir;
+    const std::string katakana = util::to_internal("abcdefgh\u30A2");
+    for (const char* name : {"abcdefgh2", "abcdefgh", "ABCDEFGH3", "abcdefgh10", "abcdefg", "abcdefgh\u30A2"})
+        dir.file(name);
+    dir.directory("abcdefgh-dir");
+    const struct {
+        int type;
+        Names order;
+    } cases[] = {
+        {panels::ST_NAME,
+         {"..", "abcdefgh-dir", "ABCDEFGH3", "abcdefg", "abcdefgh", "abcdefgh10", "abcdefgh2", katakana}},
+        {panels::ST_NAMEIGNORECASE,
+         {"..", "abcdefgh-dir", "abcdefg", "abcdefgh", "abcdefgh10", "abcdefgh2", "ABCDEFGH3", katakana}},
+    };
+    Directory panel(dir.path());
+    for (const auto& c : cases) {
+        panel.sort(panels::ST_LENGTH);  // another order first
+        panel.sort(c.type);
+        EXPECT_EQ(names(panel), c.order) << c.type;
+    }
 }
 
 TEST(DirectorySort, EqualKeysKeepTheListOrder) {
