@@ -9,6 +9,7 @@ namespace screen {
 bool MessageWindows::write_message_window(const char* text) {
     if (!message_ || !message_->text()) return false;
     win_puts(message_->text(), text);
+    flush_if_due();
     return true;
 }
 
@@ -19,6 +20,7 @@ bool MessageWindows::write_background_last_row(const char* text) {
     win_move(w, 0, background_->height() - 1);
     background_->clear_eol();
     win_puts(w, text);
+    flush_if_due();
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "screen/screen_state.h"
 #include "screen/window.h"
+#include "util/clock.h"
 
 namespace screen {
 
@@ -74,7 +75,21 @@ ScreenUpdate::ScreenUpdate() { ++state().update_depth; }
 
 ScreenUpdate::~ScreenUpdate() {
     detail::ScreenState& s = state();
-    if (--s.update_depth == 0 && s.backend) s.backend->flush();
+    if (--s.update_depth == 0 && s.backend) {
+        s.backend->flush();
+        s.last_flush_ms = util::clock_ms();
+    }
+}
+
+void flush_if_due() {
+    detail::ScreenState& s = state();
+    if (!s.backend || s.update_depth == 0) return;
+    std::int32_t now = util::clock_ms();
+    if (static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(s.last_flush_ms) <
+        static_cast<std::uint32_t>(kLiveFlushMs))
+        return;
+    s.backend->flush();
+    s.last_flush_ms = now;
 }
 
 int scr_open(int max_windows, VideoBackend& backend) {

@@ -66,4 +66,10 @@ public:
     ScreenUpdate& operator=(const ScreenUpdate&) = delete;
 };
 
+// Inside a long update (a command copying many files), shows what has been
+// drawn so far when the display was last brought up to date at least
+// kLiveFlushMs ago, so that progress messages appear while the work goes on.
+constexpr int kLiveFlushMs = 100;
+void flush_if_due();
+
 }  // namespace screen

@@ -1,6 +1,7 @@
 // The screen module's state, shared by the screen and window sources only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "screen/backend.h"
@@ -25,6 +26,7 @@ struct ScreenState {
     std::unique_ptr<Cell[]> line_buffer;      // columns
     TextWindow* cursor_window = nullptr;
     int update_depth = 0;                     // nesting of ScreenUpdate
+    std::int32_t last_flush_ms = 0;           // clock_ms of the last flush
 };
 
 ScreenState& state();

@@ -1,6 +1,9 @@
 // The message channel's two window targets.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "lisp/message.h"
 #include "screen/message_windows.h"
 #include "tests/screen/screen_fixture.h"
@@ -59,6 +62,29 @@ TEST(MessageWindows, BackgroundLastRowIsClearedAndWritten) {
     lisp::set_message_target(nullptr);
     EXPECT_EQ(s.backend.row_text(3), "error x   ");
     EXPECT_EQ(s.backend.row_text(1), "          ");
+}
+
+TEST(MessageWindows, MessagesOfALongCommandReachTheDisplayWhileItRuns) {
+    OpenScreen s(10, 4);
+    Window messages(0, 0, 9, 3, 7);
+    win_set_wrap(messages.text(), true);
+    messages.show();
+    MessageWindows target;
+    target.set_message_window(&messages);
+    lisp::set_message_target(&target);
+    {
+        ScreenUpdate command;  // as the main loop runs a command
+        int before = s.backend.flushes();
+        lisp::lisp_message(1, "1/100 a\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLiveFlushMs + 20));
+        lisp::lisp_message(1, "2/100 b\n");
+        int shown = s.backend.flushes();
+        EXPECT_GT(shown, before) << "a line after the interval reaches the display";
+        for (int i = 3; i <= 50; ++i) lisp::lisp_message(1, "%d/100 x\n", i);
+        // Further lines wait for the interval: far fewer flushes than lines.
+        EXPECT_LT(s.backend.flushes(), shown + 5);
+    }
+    lisp::set_message_target(nullptr);
 }
 
 }  // namespace
