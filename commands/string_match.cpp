@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "commands/regex_cost.h"
+#include "commands/regex_repeats.h"
 #include "lisp/message.h"
 #include "util/dbcs.h"
 
@@ -66,7 +67,7 @@ std::string escape_double_byte(std::string_view pattern) {
 RegexMatch match_at_start(std::string_view pattern, std::string_view text) {
     RegexMatch result;
     if (text.size() > static_cast<std::size_t>(INT_MAX)) return result;
-    std::string escaped = escape_double_byte(pattern);
+    std::string escaped = collapse_repeats(escape_double_byte(pattern));
     if (compile_cost(escaped) > kMaxRegexCompileCost) {
         result.too_large = true;
         return result;

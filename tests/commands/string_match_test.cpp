@@ -5,6 +5,7 @@
 #include <clocale>
 #include <string>
 
+#include "commands/regex_repeats.h"
 #include "commands/string_match.h"
 #include "util/dbcs.h"
 
@@ -75,11 +76,11 @@ TEST(StringMatch, PatternsThatWouldCompileForHoursAreRefused) {
         return p;
     };
     const Case cases[] = {
-        {"a" + std::string(40, '+'), true},    // each '+' copies what it repeats
-        {"a*" + std::string(12, '+'), true},
+        {"a" + std::string(40, '+'), false},   // a run folds into one operator
+        {"a*" + std::string(12, '+'), false},
         {nested(30), true},                     // nested groups, each repeated
         {times("\\(a*\\)*", 1000), true},       // many empty transitions
-        {"\\(\\b\\)*+++", true},                 // copies of an anchor
+        {"\\(\\(\\(\\b\\)+\\)+\\)+", true},        // copies of an anchor
         {"\\(\\(\\(\\(^\\)+\\)+\\)+\\)+", true},
         {"\\(\\b\\|a\\)++", false},
         {"a" + std::string(8, '+'), false},
@@ -96,6 +97,36 @@ TEST(StringMatch, PatternsThatWouldCompileForHoursAreRefused) {
             EXPECT_FALSE(match.compiled);
         }
     }
+}
+
+TEST(StringMatch, RunsOfRepetitionOperatorsFoldIntoOne) {
+    struct Case {
+        const char* pattern;
+        const char* folded;
+    };
+    const Case cases[] = {
+        {"a++", "a+"},
+        {"a??", "a?"},
+        {"a+?", "a*"},
+        {"a?+*", "a*"},
+        {"z???????++???++??++", "z*"},
+        {"\\(ab\\)*+c", "\\(ab\\)*c"},
+        {"a+b+", "a+b+"},            // separate operands keep their own
+        {"*+a", "*+a"},              // a leading '*' is a character, '+' repeats it
+        {"\\(*+\\|?+\\)", "\\(*+\\|?+\\)"},
+        {"^*+", "^*+"},              // after a leading anchor: left to the matcher
+        {"\\++", "\\++"},            // an escaped '+' is a character
+        {"[+*]+?", "[+*]*"},         // so are operator characters in a list
+        {"[]+]++", "[]+]+"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(commands::collapse_repeats(c.pattern), c.folded) << c.pattern;
+
+    // Folding keeps what matches.
+    util::nls_init();
+    EXPECT_EQ(commands::match_at_start("ab+?c", "abbbc").length, 5);
+    EXPECT_EQ(commands::match_at_start("ab+?c", "ac").length, 2);
+    EXPECT_EQ(commands::match_at_start("ab??c", "abbc").length, 0);
+    EXPECT_EQ(commands::match_at_start("z???????++???++??++", "zzzz").length, 4);
 }
 
 }  // namespace
