@@ -221,6 +221,11 @@ move_to to_root
 check "entering the link to / lists /" "1" "$(probe_key E >/dev/null; pane | grep -c "^$tree/to_root ")"
 pane | grep -q ' etc/' || { echo "FAIL the link to / shows no etc/"; failures=$((failures + 1)); }
 check "and Backspace comes back" "to_root" "$(key_then_probe BSpace)"
+# A directory whose name holds an escape sequence: its path heads the panel.
+move_to $'dir_\e[31mred'
+check "entering the directory with an escape in its name" "in"$'\n'"side" "$(probe_key e)"
+screen_is_clean "inside that directory"
+check "and Backspace comes back" $'dir_\e[31mred' "$(key_then_probe BSpace)"
 move_to fifo
 T send-keys -t wex c
 alive "copying the fifo"
