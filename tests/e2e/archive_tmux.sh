@@ -18,17 +18,7 @@ T() { tmux -L "$socket" "$@"; }
 work=$(mktemp -d)
 trap 'T kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
 
-failures=0
-check() {  # name expected actual
-    if [[ "$2" == "$3" ]]; then
-        echo "ok   $1"
-    else
-        echo "FAIL $1"
-        echo "     expected [$2]"
-        echo "     got      [$3]"
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex; }
 wait_for() {  # text: waits up to 10 s for it on the pane
     for _ in $(seq 1 200); do
@@ -101,8 +91,4 @@ key q
 for _ in $(seq 1 100); do [[ "$(temp_dirs)" == 0 ]] && break; sleep 0.05; done
 check "quitting inside the archive removes its temporary directory" 0 "$(temp_dirs)"
 
-if ((failures)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all checks passed"
+finish_checks

@@ -30,17 +30,7 @@ echo y >"$L/gone/deeper/y.txt"
 echo "old a" >"$R/a.txt"
 echo "old b" >"$R/b.txt"
 
-failures=0
-check() {  # name expected actual
-    if [[ "$2" == "$3" ]]; then
-        echo "ok   $1"
-    else
-        echo "FAIL $1"
-        echo "     expected [$2]"
-        echo "     got      [$3]"
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex; }
 shows() { pane | grep -c -F -- "$1"; }
 wait_for() {  # command expected: waits up to 10 s until the command prints it
@@ -214,8 +204,4 @@ wait_for "cat '$work/status' 2>/dev/null" 0
 check "Esc 0 quits with status 0" "0" "$(cat "$work/status" 2>/dev/null)"
 check "nothing on stderr but the banner" "wex.exe  build #322 (Tue Mar  5 16:55:37 UTC 1996)" "$(cat "$work/stderr")"
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all checks passed"
+finish_checks

@@ -29,21 +29,7 @@ if [[ $(id -u) == 0 ]] && setpriv --bounding-set -dac_override,-dac_read_search 
     drop=(setpriv --bounding-set -dac_override,-dac_read_search)
 fi
 
-failures=0
-check() {  # name expected actual
-    if [[ "$2" == "$3" ]]; then
-        echo "ok   $1"
-    else
-        echo "FAIL $1"
-        if ((${#2} + ${#3} < 400)); then
-            echo "     expected [$2]"
-            echo "     got      [$3]" | cat -v
-        else  # lists of names: what differs
-            diff <(tr '/' '\n' <<<"$2") <(tr '/' '\n' <<<"$3" | cat -v) | grep '^[<>]' | cut -c1-80
-        fi
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 
 # "p" records the entry under the cursor: the directory log/N (N counts
 # the probes) holds one directory named exactly as the entry, "dotdot" for
@@ -279,8 +265,4 @@ raw_hits=$(LC_ALL=C grep -caF -e $'\e]0;pwned' -e $'clear_\e[2J' -e $'dir_\e[31m
 check "the raw output holds no sequence from a name" "0" "$raw_hits"
 check "the raw output was captured" "1" "$([[ -s $work/raw ]] && echo 1)"
 
-if ((failures)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all checks passed"
+finish_checks

@@ -30,17 +30,7 @@ cat >"$work/keys.l" <<LISP
      (system (sprintf "printf '%%s' '%s' > '$work/line'" line))))
 LISP
 
-failures=0
-check() {  # name expected actual
-    if [[ "$2" == "$3" ]]; then
-        echo "ok   $1"
-    else
-        echo "FAIL $1"
-        echo "     expected [$2]"
-        echo "     got      [$3]"
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex; }
 wait_for() {  # command expected: waits up to 10 s until the command prints it
     for _ in $(seq 1 200); do
@@ -86,8 +76,4 @@ key q
 wait_for "cat '$work/status' 2>/dev/null" "0"
 check "wex ends normally" "0" "$(cat "$work/status" 2>/dev/null)"
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all checks passed"
+finish_checks

@@ -17,17 +17,7 @@ work=$(mktemp -d)
 trap 'T kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
 mkdir "$work/tree" && touch "$work/tree/file"
 
-failures=0
-check() {  # name expected actual
-    if [[ "$2" == "$3" ]]; then
-        echo "ok   $1"
-    else
-        echo "FAIL $1"
-        echo "     expected [$2]"
-        echo "     got      [$3]"
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex; }
 format() { T display-message -p -t wex "$1"; }
 settled() {  # format expected: waits up to 5 s for tmux to show it
@@ -117,8 +107,4 @@ for signal in TERM HUP INT QUIT SEGV BUS ABRT; do
     check "SIG$signal: the screen before wex is back" "1" "$(pane | grep -c BEFORE-WEX)"
 done
 
-if ((failures)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all checks passed"
+finish_checks

@@ -23,17 +23,7 @@ printf 'x' >"$tree/small.txt"
 head -c 3000 /dev/zero >"$tree/big.txt"
 touch "$tree/alpha/inner.txt" "$tree/.hidden"
 
-failures=0
-check() {  # name expected actual
-    if [[ "$2" == "$3" ]]; then
-        echo "ok   $1"
-    else
-        echo "FAIL $1"
-        echo "     expected [$2]"
-        echo "     got      [$3]"
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex "$@"; }
 row() { pane | sed -n "$(($1 + 1))p"; }
 left() { row "$1" | cut -c1-40 | sed 's/ *$//'; }
@@ -146,8 +136,4 @@ key F10
 check "F10: exit status and terminal modes" "0 kept" "$(exit_status)"
 check "F10: alternate screen left" "0" "$(format '#{alternate_on}')"
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all checks passed"
+finish_checks

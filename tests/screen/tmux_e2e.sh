@@ -14,17 +14,7 @@ T() { tmux -L "$socket" "$@"; }
 work=$(mktemp -d)
 trap 'T kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
 
-failures=0
-check() {  # name expected actual
-    if [[ "$2" == "$3" ]]; then
-        echo "ok   $1"
-    else
-        echo "FAIL $1"
-        echo "     expected [$2]"
-        echo "     got      [$3]"
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "$0")/../e2e/checks.sh"
 pane() { T capture-pane -p -t demo "$@"; }
 row() { pane | sed -n "$(($1 + 1))p"; }
 format() { T display-message -p -t demo "$1"; }
@@ -143,8 +133,4 @@ for signal in TERM HUP INT QUIT SEGV ABRT; do
     check "SIG$signal shows the user's screen" "0" "$(pane | grep -c READY)"
 done
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all checks passed"
+finish_checks

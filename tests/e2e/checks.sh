@@ -1,0 +1,28 @@
+# Shared by the end-to-end scripts: named checks and the closing summary.
+# Source it, call check for each expectation, end with finish_checks.
+
+failures=0
+
+check() {  # name expected actual
+    if [[ "$2" == "$3" ]]; then
+        echo "ok   $1"
+    else
+        echo "FAIL $1"
+        if ((${#2} + ${#3} < 400)); then
+            echo "     expected [$2]"
+            echo "     got      [$3]" | cat -v
+        else  # long lists of names: only what differs
+            diff <(tr '/' '\n' <<<"$2") <(tr '/' '\n' <<<"$3" | cat -v) | grep '^[<>]' | cut -c1-80
+        fi
+        failures=$((failures + 1))
+    fi
+}
+
+# Exits 1 when any check failed.
+finish_checks() {
+    if ((failures > 0)); then
+        echo "$failures check(s) failed"
+        exit 1
+    fi
+    echo "all checks passed"
+}
