@@ -89,7 +89,7 @@ void ScreenSession::make_panels(const std::string& left, const std::string& righ
     auto& made = state_.panel_set.panels;
     for (int side = 0; side < 2; ++side) {
         std::string& directory = directories[side];
-        directory = util::full_path(directory.empty() ? util::current_directory() : directory);
+        directory = util::full_file_system_path(directory.empty() ? util::current_directory() : directory);
         screen::Window* window = entry(state_, side).get();
         state_.panel_set.windows[side] = window;
         if (side == 1 && directory == directories[0]) made[side] = panels::Directory::twin(*made[0]);

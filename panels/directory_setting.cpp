@@ -19,7 +19,6 @@ std::string last_component(const std::string& path) {
 std::string DirectorySetting::key(const std::string& directory) {
     std::string key = directory;
     util::remove_slash(key);
-    util::to_slash(key);
     util::to_lower_dbcs(key);
     return key;
 }

@@ -65,7 +65,6 @@ std::optional<std::string> cursor_name(const DirectorySetting& settings, const s
                                        const std::string& old_path) {
     std::string prefix = path;
     util::add_slash(prefix);
-    util::to_slash(prefix);
     if (old_path.size() > prefix.size() && util::has_prefix_ignore_case(old_path, prefix)) {
         std::size_t start = prefix.size();
         std::size_t end = old_path.find('/', start);

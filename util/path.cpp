@@ -164,4 +164,17 @@ std::string full_path(std::string_view in) {
     return out;
 }
 
+std::string full_file_system_path(std::string_view in) {
+    std::string out;
+    if (!in.empty() && in[0] == '/') {
+        out = in;
+    } else {
+        out = current_directory();
+        if (out.empty() || out.back() != '/') out += '/';
+        out += in;
+    }
+    normalize_file_system_path(out);
+    return out;
+}
+
 }  // namespace util

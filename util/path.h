@@ -41,6 +41,9 @@ void normalize_file_system_path(std::string& text);
 // An absolute, normalised path: a relative text is taken from the current
 // directory (converted into the internal encoding).
 std::string full_path(std::string_view in);
+// The same for a path naming a file of this system (a directory given on the
+// command line): only '/' separates, a '\\' stays a byte of a name.
+std::string full_file_system_path(std::string_view in);
 
 // The process's current directory in the internal encoding; empty when it
 // cannot be read.

@@ -115,6 +115,24 @@ TEST_F(GoPanel, ComingBackRestoresTheRememberedEntry) {
     EXPECT_EQ(set.settings.lookup(dir.at("X")), "zz.txt");
 }
 
+TEST_F(GoPanel, BackslashesAreBytesOfNamesInTheMemoryToo) {
+    // "back\\slash" and "back" are different directories: the cursor comes
+    // back to the one left, and each remembers its own entry.
+    dir.directory("back");
+    dir.directory("back/slash");
+    dir.directory("back\\slash");
+    dir.file("back\\slash/inside.txt");
+    dir.file("back/slash/other.txt");
+    go(dir.at("back\\slash"));
+    set.panels[0]->setCursorByName("inside.txt");
+    go(dir.path());
+    EXPECT_EQ(on_cursor(), "back\\slash");
+    go(dir.at("back/slash"));
+    EXPECT_EQ(on_cursor(), "..") << "never visited";
+    go(dir.at("back\\slash"));
+    EXPECT_EQ(on_cursor(), "inside.txt");
+}
+
 TEST_F(GoPanel, TheRootComesBackToItsEntryToo) {
     go("/");
     ASSERT_GT(set.panels[0]->getNumberOfFiles(), 2);

@@ -59,6 +59,15 @@ TEST_F(PathHelpers, NormalizeFileSystemPathKeepsBackslashes) {
     EXPECT_EQ(so, "/t");
 }
 
+TEST_F(PathHelpers, FullFileSystemPathTakesRelativeNamesFromTheCurrentDirectory) {
+    std::string here = util::current_directory();
+    ASSERT_FALSE(here.empty());
+    if (here.back() != '/') here += '/';
+    EXPECT_EQ(util::full_file_system_path("a\\b"), here + "a\\b") << "a backslash is part of the name";
+    EXPECT_EQ(util::full_file_system_path("/x/./y/../z\\w"), "/x/z\\w");
+    EXPECT_EQ(util::full_file_system_path("/"), "/");
+}
+
 TEST_F(PathHelpers, RemoveAndAddSlash) {
     std::string text = "c:/";
     EXPECT_FALSE(util::remove_slash(text));
