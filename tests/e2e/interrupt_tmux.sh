@@ -15,15 +15,16 @@ work=$(mktemp -d)
 trap 'T kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
 mkdir -p "$work/tree/sub"
 
-# F11 spins for ever inside a let; F12 recurses without end; F9 computes a
-# moment, reads a line, then writes what it read to a file.
+# X spins for ever inside a let; Y recurses without end; W computes a
+# moment, reads a line, then writes what it read to a file. (Plain keys: a
+# function key's sequence may arrive split on a loaded machine.)
 cat >"$work/keys.l" <<LISP
 (defvar spun 0)
 (global-set-key nil "z" '(message (sprintf "spun=%d" spun)))
-(global-set-key nil K_F11 '(let ((spun 1)) (while t (setq spun (+ spun 1)))))
+(global-set-key nil "X" '(let ((spun 1)) (while t (setq spun (+ spun 1)))))
 (defun dive (n) (+ 1 (dive n)))
-(global-set-key nil K_F12 '(dive 1))
-(global-set-key nil K_F9
+(global-set-key nil "Y" '(dive 1))
+(global-set-key nil "W"
   '(let ((i 0) (line nil))
      (while (< i 20000) (setq i (+ i 1)))
      (setq line (read-line message-window 0 0 20 ""))
@@ -51,7 +52,7 @@ T -f /dev/null new-session -d -s wex -x 80 -y 24 \
 wait_for "pane | sed -n 2p | cut -c1-40 | sed 's/ *$//'" "$work/tree" || { echo "FAIL wex did not start:"; pane; exit 1; }
 
 # The endless loop: Ctrl-G stops it once it has run for a second.
-key F11
+key X
 sleep 1.2
 key C-g
 wait_for messages 1
@@ -61,12 +62,12 @@ wait_for "pane | grep -c 'spun=0'" 1
 check "wex takes keys again, the loop's binding undone" "1" "$(pane | grep -c 'spun=0')"
 
 # Runaway recursion is stopped by the nesting limit, without Ctrl-G.
-key F12
+key Y
 wait_for "pane | grep -c 'nested too deeply'" 1
 check "runaway recursion is reported" "1" "$(pane | grep -c 'nested too deeply')"
 
 # A line typed ahead while a command computes belongs to that command.
-T send-keys -t wex F9
+T send-keys -t wex W
 T send-keys -t wex -l "abc"
 T send-keys -t wex Enter
 wait_for "cat '$work/line' 2>/dev/null" "abc"
