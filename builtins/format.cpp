@@ -64,7 +64,7 @@ struct Spec {
     char conversion = 0;
 };
 
-// The pieces of a formatted integer, laid out in a field of the spec's width.
+// The pieces of a formatted integer, laid out in the conversion's field width.
 struct IntegerText {
     std::string_view sign;
     std::string_view prefix;
