@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_tree.h"
 #include "app/app_state.h"
 #include "app/key_map.h"
 #include "app/main_loop.h"
@@ -23,8 +24,6 @@
 #include "lisp/evaluator.h"
 #include "lisp/interpreter.h"
 #include "lisp/message.h"
-#include "lisp/reader.h"
-#include "lisp/tokenizer.h"
 #include "screen/keyboard.h"
 #include "screen/keys.h"
 #include "screen/memory_backend.h"
@@ -32,40 +31,9 @@
 
 namespace {
 
-std::string bench_root() {
-    const char* root = std::getenv("WEX_BENCH_DIRS");
-    return root && *root ? root : "/tmp/wex-panels-bench";
-}
+using benchtree::tree;
 
-// The directory of n files, made when it is not complete yet.
-std::string tree(int n) {
-    std::string dir = bench_root() + "/d" + std::to_string(n);
-    char last[32];
-    std::snprintf(last, sizeof last, "/f%06d.txt", n);
-    struct stat status {};
-    if (stat((dir + last).c_str(), &status) == 0) return dir;
-    mkdir(bench_root().c_str(), 0755);
-    mkdir(dir.c_str(), 0755);
-    for (const char* sub : {"/sub_a", "/sub_b", "/sub_c", "/zz_lastdir"}) mkdir((dir + sub).c_str(), 0755);
-    for (int i = 1; i <= n; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/f%06d.txt", i);
-        int fd = open((dir + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd >= 0) close(fd);
-    }
-    return dir;
-}
-
-void evaluate(lisp::LispInterpreter& interpreter, const char* text) {
-    lisp::Tokenizer tokens(text);
-    interpreter.current_tokenizer = &tokens;
-    while (!tokens.at_end()) {
-        lisp::Cell* expression = lisp::read_expression(interpreter);
-        if (interpreter.parse_error) break;
-        lisp::eval(interpreter, expression);
-    }
-    interpreter.current_tokenizer = nullptr;
-}
+void evaluate(lisp::LispInterpreter& interpreter, const char* text) { lisp::eval_text(interpreter, text); }
 
 // The program as wex runs it, on a 120 x 40 in-memory screen, with the
 // hooks and key bindings of a usual init file.

@@ -15,8 +15,6 @@
 #include "lisp/evaluator.h"
 #include "lisp/interpreter.h"
 #include "lisp/message.h"
-#include "lisp/reader.h"
-#include "lisp/tokenizer.h"
 
 namespace {
 
@@ -39,21 +37,7 @@ lisp::LispInterpreter& interpreter() {
 }
 
 // Reads and evaluates every expression of text; the last value.
-lisp::Cell* evaluate(const char* text) {
-    lisp::LispInterpreter& in = interpreter();
-    lisp::Tokenizer tokens(text);
-    in.current_tokenizer = &tokens;
-    lisp::Cell* value = nullptr;
-    while (!tokens.at_end()) {
-        lisp::Cell* expression = lisp::read_expression(in);
-        if (in.parse_error) break;
-        in.current_expression = expression;
-        value = lisp::eval(in, expression);
-        in.current_expression = nullptr;
-    }
-    in.current_tokenizer = nullptr;
-    return value;
-}
+lisp::Cell* evaluate(const char* text) { return lisp::eval_text(interpreter(), text); }
 
 // Cells a benchmark keeps across collections.
 class KeptCells : public lisp::RootSource {

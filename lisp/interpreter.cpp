@@ -123,6 +123,7 @@ int load_file(LispInterpreter& interpreter, const std::string& path) {
     }
     Tokenizer tokens(text.c_str());
     Tokenizer* outer = interpreter.current_tokenizer;
+    Cell* outer_expression = interpreter.current_expression;  // a load inside a load keeps it rooted
     interpreter.current_tokenizer = &tokens;
     int result = 0;
     for (;;) {
@@ -134,11 +135,28 @@ int load_file(LispInterpreter& interpreter, const std::string& path) {
         interpreter.current_expression = expression;
         if (trace_enabled(interpreter)) print_tree(expression, 0);
         eval(interpreter, expression);
-        interpreter.current_expression = nullptr;
+        interpreter.current_expression = outer_expression;
         if (tokens.at_end()) break;
     }
     interpreter.current_tokenizer = outer;
     return result;
+}
+
+Cell* eval_text(LispInterpreter& interpreter, const char* text) {
+    Tokenizer tokens(text);
+    Tokenizer* outer = interpreter.current_tokenizer;
+    Cell* outer_expression = interpreter.current_expression;
+    interpreter.current_tokenizer = &tokens;
+    Cell* value = nullptr;
+    while (!tokens.at_end()) {
+        Cell* expression = read_expression(interpreter);
+        if (interpreter.parse_error) break;
+        interpreter.current_expression = expression;
+        value = eval(interpreter, expression);
+    }
+    interpreter.current_expression = outer_expression;
+    interpreter.current_tokenizer = outer;
+    return value;
 }
 
 const BuiltinEntry kInterpreterBuiltins[2] = {

@@ -79,6 +79,10 @@ LispInterpreter* current_interpreter();
 // syntax error (the expressions before the error stay evaluated).
 int load_file(LispInterpreter& interpreter, const std::string& path);
 
+// Reads and evaluates every expression of an internal text, as a load does,
+// stopping at a syntax error; the value of the last one.
+Cell* eval_text(LispInterpreter& interpreter, const char* text);
+
 extern const BuiltinEntry kInterpreterBuiltins[2];
 
 // Native access to Lisp state.

@@ -2,8 +2,6 @@
 
 #include "lisp/evaluator.h"
 #include "lisp/printer.h"
-#include "lisp/reader.h"
-#include "lisp/tokenizer.h"
 #include "util/encoding.h"
 
 namespace testsupport {
@@ -19,20 +17,7 @@ void LispTest::TearDown() {
     interpreter.reset();
 }
 
-lisp::Cell* LispTest::eval(const std::string& text) {
-    std::string internal = cp932(text);
-    lisp::Tokenizer tokens(internal.c_str());
-    lisp::Tokenizer* outer = interpreter->current_tokenizer;
-    interpreter->current_tokenizer = &tokens;
-    lisp::Cell* value = nullptr;
-    while (!tokens.at_end()) {
-        lisp::Cell* expression = lisp::read_expression(*interpreter);
-        if (interpreter->parse_error) break;
-        value = lisp::eval(*interpreter, expression);
-    }
-    interpreter->current_tokenizer = outer;
-    return value;
-}
+lisp::Cell* LispTest::eval(const std::string& text) { return lisp::eval_text(*interpreter, cp932(text).c_str()); }
 
 std::string LispTest::run(const std::string& text) { return utf8(show(eval(text))); }
 

@@ -8,8 +8,6 @@
 #include <string_view>
 
 #include "lisp/evaluator.h"
-#include "lisp/reader.h"
-#include "lisp/tokenizer.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window_handle.h"
@@ -89,20 +87,7 @@ void SessionTest::TearDown() {
     interpreter.reset();
 }
 
-lisp::Cell* SessionTest::eval(const std::string& text) {
-    std::string internal = cp932(text);
-    lisp::Tokenizer tokens(internal.c_str());
-    lisp::Tokenizer* outer = interpreter->current_tokenizer;
-    interpreter->current_tokenizer = &tokens;
-    lisp::Cell* value = nullptr;
-    while (!tokens.at_end()) {
-        lisp::Cell* expression = lisp::read_expression(*interpreter);
-        if (interpreter->parse_error) break;
-        value = lisp::eval(*interpreter, expression);
-    }
-    interpreter->current_tokenizer = outer;
-    return value;
-}
+lisp::Cell* SessionTest::eval(const std::string& text) { return lisp::eval_text(*interpreter, cp932(text).c_str()); }
 
 std::string SessionTest::run(const std::string& text) { return utf8(show(eval(text))); }
 
