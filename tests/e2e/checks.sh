@@ -1,5 +1,6 @@
-# Shared by the end-to-end scripts: named checks and the closing summary.
-# Source it, call check for each expectation, end with finish_checks.
+# Shared by the end-to-end scripts: named checks, waiting for a state, and
+# the closing summary. Source it, call check for each expectation, end with
+# finish_checks.
 
 failures=0
 
@@ -16,6 +17,16 @@ check() {  # name expected actual
         fi
         failures=$((failures + 1))
     fi
+}
+
+# Waits up to 10 s until the command (a text for eval) prints the expected
+# text; fails when it never does.
+wait_for() {  # command expected
+    for _ in $(seq 1 200); do
+        [[ "$(eval "$1")" == "$2" ]] && return 0
+        sleep 0.05
+    done
+    return 1
 }
 
 # Exits 1 when any check failed.

@@ -33,13 +33,6 @@ echo "old b" >"$R/b.txt"
 source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex; }
 shows() { pane | grep -c -F -- "$1"; }
-wait_for() {  # command expected: waits up to 10 s until the command prints it
-    for _ in $(seq 1 200); do
-        [[ "$(eval "$1")" == "$2" ]] && return 0
-        sleep 0.05
-    done
-    return 1
-}
 # Keys typed while a command runs are thrown away: each waits for the last.
 key() {
     T send-keys -t wex "$@"

@@ -33,13 +33,6 @@ LISP
 
 source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex; }
-wait_for() {  # command expected: waits up to 10 s until the command prints it
-    for _ in $(seq 1 200); do
-        [[ "$(eval "$1")" == "$2" ]] && return 0
-        sleep 0.05
-    done
-    return 1
-}
 key() {
     T send-keys -t wex "$@"
     sleep 0.4

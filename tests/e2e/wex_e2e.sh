@@ -29,13 +29,6 @@ row() { pane | sed -n "$(($1 + 1))p"; }
 left() { row "$1" | cut -c1-40 | sed 's/ *$//'; }
 right() { row "$1" | cut -c41-80 | sed 's/ *$//'; }
 format() { T display-message -p -t wex "$1"; }
-wait_for() {  # command expected: waits up to 10 s until the command prints it
-    for _ in $(seq 1 200); do
-        [[ "$(eval "$1")" == "$2" ]] && return 0
-        sleep 0.05
-    done
-    return 1
-}
 # A key, then a pause: keys typed while a command runs are thrown away, so
 # each key waits for the one before it.
 key() {
