@@ -7,12 +7,11 @@ FUZZ_BUILD  ?= build-fuzz
 VALGRIND_BUILD ?= build-valgrind
 JOBS        ?= $(shell nproc)
 
-# Build and run: compiler, CMake, curses, liburing (batched directory
-# reads), GoogleTest and Google Benchmark,
+# Build and run: compiler, CMake, curses, GoogleTest and Google Benchmark,
 # and the archivers the archive panels run. Tests also need tmux, zip,
 # clang's libFuzzer and, for test-valgrind, valgrind.
 PACKAGES := build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev liburing-dev unzip lhasa tar gzip bzip2 xz-utils \
+            libbenchmark-dev unzip lhasa tar gzip bzip2 xz-utils \
             tmux zip clang libclang-rt-14-dev valgrind
 
 .PHONY: all deps build run test test-unit test-sanitize test-valgrind test-fuzz bench clean

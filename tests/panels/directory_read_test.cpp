@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "panels/directory.h"
-#include "panels/status_batch.h"
+#include "panels/status_reader.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/fixture_tree.h"
 #include "util/dos_time.h"
@@ -337,44 +338,48 @@ TEST_P(StoredAttributes, EveryEntryShowsWhatItsFileAloneGives) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(OneByOneAndBatched, StoredAttributes, ::testing::Values(0, 300));
+// 1000 fillers make the reader start threads where there is more than one
+// processor.
+INSTANTIATE_TEST_SUITE_P(AloneAndOnThreads, StoredAttributes, ::testing::Values(0, 1000));
 
-// The batch itself, where the kernel offers it: every record as fstatat
-// and getxattr give it, links not followed by the status.
-TEST(StatusBatch, AnswersAsSingleCallsDo) {
+// The reader on threads gives every record what looking at it alone gives,
+// in any order of asking, and can be left before all are asked for.
+TEST(StatusReader, ThreadsAnswerAsOneRecordAtATimeDoes) {
     TempDir dir;
-    for (int i = 0; i < 200; ++i) dir.file("f" + std::to_string(i), i);
+    for (int i = 0; i < 1200; ++i) dir.file("f" + std::to_string(i), i % 7);
     ASSERT_EQ(setxattr(dir.at("f7").c_str(), util::kAttributeXattrName, "4", 1, 0), 0);
     ASSERT_EQ(symlink("f7", dir.at("link").c_str()), 0);
-    std::vector<std::string> names = {"f0", "f7", "f199", "link", "missing", "."};
-    for (int i = 1; i < 100; ++i) names.push_back("f" + std::to_string(i));
+    std::vector<std::string> names = {"f0", "f7", "link", "missing", "."};
+    for (int i = 1; i < 1200; ++i) names.push_back("f" + std::to_string(i));
     std::vector<const char*> raw;
     for (const std::string& name : names) raw.push_back(name.c_str());
-    std::vector<panels::RecordStatus> out(raw.size());
     DIR* handle = opendir(dir.path().c_str());
     ASSERT_NE(handle, nullptr);
-    bool batched = panels::batch_status(dirfd(handle), dir.path() + "/", raw, out);
-    closedir(handle);
-    if (!batched) GTEST_SKIP() << "no io_uring with statx and getxattr here";
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        struct stat status {};
-        bool found = lstat(dir.at(names[i]).c_str(), &status) == 0;
-        ASSERT_EQ(out[i].found, found) << names[i];
-        EXPECT_TRUE(out[i].stored_asked) << names[i];
-        if (!found) continue;
-        EXPECT_EQ(out[i].mode, status.st_mode) << names[i];
-        EXPECT_EQ(out[i].size, status.st_size) << names[i];
-        EXPECT_EQ(out[i].mtime, status.st_mtime) << names[i];
-        char value[util::kStoredValueRoom];
-        long length = static_cast<long>(getxattr(dir.at(names[i]).c_str(), util::kAttributeXattrName, value, sizeof value));
-        EXPECT_EQ(out[i].stored_length >= 0 ? out[i].stored_length : -1, length) << names[i];
-        if (length > 0) {
-            EXPECT_EQ(std::string(out[i].stored, length), std::string(value, length)) << names[i];
+    const std::string prefix = dir.path() + "/";
+    {
+        panels::StatusReader reader(dirfd(handle), prefix, raw);
+        if (std::thread::hardware_concurrency() > 1) {
+            EXPECT_GT(reader.thread_count(), 0u);
         }
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            std::size_t i = names.size() - 1 - k;  // the last chunks first
+            panels::RecordStatus alone = panels::look_at_record(dirfd(handle), raw[i], prefix + names[i]);
+            const panels::RecordStatus& got = reader.get(i);
+            EXPECT_EQ(got.attribute, alone.attribute) << names[i];
+            EXPECT_EQ(got.size, alone.size) << names[i];
+            EXPECT_EQ(got.date, alone.date) << names[i];
+            EXPECT_EQ(got.time, alone.time) << names[i];
+        }
+        EXPECT_EQ(reader.get(1).attribute, A_SYSTEM);
+        EXPECT_EQ(reader.get(2).attribute, A_SYSTEM) << "the link shows its target's stored bits";
+        EXPECT_EQ(reader.get(3).attribute, A_SYSTEM) << "a vanished record is listed as a dangling link";
+        EXPECT_EQ(reader.get(5).size, 1);
     }
-    EXPECT_EQ(std::string(out[1].stored, 1), "4");
-    EXPECT_TRUE(S_ISLNK(out[3].mode));
-    EXPECT_EQ(out[3].stored_length, 1) << "the attribute is the link target's";
+    {
+        panels::StatusReader left_early(dirfd(handle), prefix, raw);
+        EXPECT_EQ(left_early.get(0).size, 0);
+    }
+    closedir(handle);
 }
 
 }  // namespace
