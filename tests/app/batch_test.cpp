@@ -113,4 +113,24 @@ TEST_F(BatchTest, MessagesReachStandardErrorInTheLocaleEncoding) {
     EXPECT_NE(utf8.err.find("文字列: 日本\n"), std::string::npos) << utf8.err;
 }
 
+// The default init file's bind: a key bound again has one entry, newest
+// first, and the other entries keep their order.
+TEST_F(BatchTest, DefaultInitFileRebindingKeepsOneEntryPerKey) {
+    fs::copy_file(fs::path(WEX_BINARY_DIR) / "wex.ini", dir / "wex.ini");
+    write("rebind.l",
+          "(defvar before *bindings*)"
+          "(bind nil \"q\" '(beep) \"Sound\")"
+          "(bind nil \"z\" '(beep) \"Zed\")"
+          "(defun count-q (list)"
+          "  (let ((n 0)) (while list (if (= (second (car list)) 113) (setq n (+ n 1))) (setq list (cdr list))) n))"
+          "(defun first-not-q (list)"
+          "  (if (= (second (car list)) 113) (car (cdr list)) (car list)))"
+          "(_print (sprintf \"%d %d %d %d %d %s\" (- (length *bindings*) (length before)) (count-q *bindings*)"
+          "  (second (first *bindings*)) (second (second *bindings*))"
+          "  (if (equal (third *bindings*) (first-not-q before)) 1 0) (fourth (second *bindings*))))");
+    Outcome out = shell("./wex --batch -f rebind.l");
+    EXPECT_EQ(out.exit_code, 0) << out.err;
+    EXPECT_NE(out.err.find(": 1 1 122 113 1 Sound\n"), std::string::npos) << out.err;
+}
+
 }  // namespace
