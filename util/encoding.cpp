@@ -3,11 +3,11 @@
 #include <iconv.h>
 #include <langinfo.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "util/dbcs.h"
@@ -42,8 +42,9 @@ public:
     // 0 when there is none (NUL is handled by the caller as ASCII).
     unsigned from_unicode(char32_t c) const {
         if (c < 0x80) return static_cast<unsigned>(c);
-        auto it = reverse_.find(c);
-        return it == reverse_.end() ? 0 : it->second;
+        auto it = std::lower_bound(reverse_.begin(), reverse_.end(), c,
+                                   [](const Mapping& m, char32_t key) { return m.unicode < key; });
+        return it == reverse_.end() || it->unicode != c ? 0 : it->code;
     }
 
 private:
@@ -51,7 +52,8 @@ private:
         nls_init();
         for (unsigned b = 0; b < 0x80; ++b) single_[b] = b;
         for (unsigned b = 0xA1; b <= 0xDF; ++b) single_[b] = 0xFF61 + (b - 0xA1);
-        for (unsigned b = 0xA1; b <= 0xDF; ++b) reverse_.emplace(single_[b], b);
+        reverse_.reserve(8192);
+        for (unsigned b = 0xA1; b <= 0xDF; ++b) reverse_.push_back({single_[b], b});
         iconv_t cd = iconv_open("UTF-32LE", "CP932");
         if (cd == reinterpret_cast<iconv_t>(-1)) return;
         for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
@@ -63,10 +65,18 @@ private:
                 pair_[lead_index(static_cast<unsigned char>(lead)) * 256 + trail] = c;
                 // Lower codes win for duplicate mappings; private-use
                 // characters stay unreachable so that they are escaped.
-                if (!is_private_use(c)) reverse_.emplace(c, lead * 256 + trail);
+                if (!is_private_use(c)) reverse_.push_back({c, lead * 256 + trail});
             }
         }
         iconv_close(cd);
+        // A sorted array, built in one piece: much cheaper at start-up than
+        // a hash map of eight thousand nodes. The stable sort keeps the
+        // lower code first among duplicates, and unique keeps only it.
+        std::stable_sort(reverse_.begin(), reverse_.end(),
+                         [](const Mapping& a, const Mapping& b) { return a.unicode < b.unicode; });
+        auto last = std::unique(reverse_.begin(), reverse_.end(),
+                                [](const Mapping& a, const Mapping& b) { return a.unicode == b.unicode; });
+        reverse_.erase(last, reverse_.end());
     }
 
     static char32_t convert_pair(iconv_t cd, unsigned lead, unsigned trail) {
@@ -86,7 +96,11 @@ private:
 
     std::array<char32_t, 256> single_{};
     std::vector<char32_t> pair_;
-    std::unordered_map<char32_t, unsigned> reverse_;
+    struct Mapping {
+        char32_t unicode;
+        unsigned code;
+    };
+    std::vector<Mapping> reverse_;
 };
 
 void append_escape(std::string& out, unsigned char b) {
