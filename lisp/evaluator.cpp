@@ -137,7 +137,9 @@ public:
     Cell* list() const { return list_; }
 
 private:
-    std::array<Cell, 8> inline_;  // not cleared: every cell of the list is written
+    // Room for the longest lists calls usually have (a suffix test with a
+    // dozen suffixes); not cleared: every cell of the list is written.
+    std::array<Cell, 16> inline_;
     std::vector<Cell> heap_;
     Cell* list_ = nullptr;
 };
