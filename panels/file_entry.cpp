@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "panels/entry_pool.h"
+
 namespace panels {
 
 namespace {
@@ -131,5 +133,9 @@ void FileEntry::makeLine(std::string& line) const {
     const char* suffix = isDirectory() ? "/" : attributes[3] == 'x' ? "*" : "";
     put(line, kNameColumn + name_.size(), std::string(suffix) + " ");
 }
+
+void* FileEntry::operator new(std::size_t size) { return entry_pool::allocate(size); }
+
+void FileEntry::operator delete(void* entry, std::size_t size) { entry_pool::release(entry, size); }
 
 }  // namespace panels

@@ -2,6 +2,7 @@
 // member of an archive listing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -28,6 +29,9 @@ public:
     // A copy of an archive member named by the text after its last '/'.
     static FileEntry copy_last_component(const FileEntry& other);
     virtual ~FileEntry() = default;
+    // Panels hold entries by the hundred thousand: they come from a pool.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* entry, std::size_t size);
 
     const std::string& getName() const { return name_; }
     bool isDirectory() const { return attribute_ & A_DIR; }

@@ -1,0 +1,104 @@
+#include "panels/entry_pool.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+// Under the address sanitizer every entry is its own allocation, so that a
+// use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define WEX_ENTRY_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WEX_ENTRY_POOL 0
+#endif
+#endif
+#ifndef WEX_ENTRY_POOL
+#define WEX_ENTRY_POOL 1
+#endif
+
+namespace panels::entry_pool {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 2 * 1024 * 1024;  // one huge page
+constexpr std::size_t kSlotAlignment = alignof(std::max_align_t);
+
+std::size_t slot_size(std::size_t size) { return (size + kSlotAlignment - 1) / kSlotAlignment * kSlotAlignment; }
+
+// One free list per slot size; slots of a size are carved from the block in
+// use, a new block taken when it is full.
+class Pool {
+public:
+    void* allocate(std::size_t size) {
+        std::lock_guard<std::mutex> hold(lock_);
+        FreeSlot*& free = free_[index(size)];
+        if (free) {
+            void* slot = free;
+            free = free->next;
+            return slot;
+        }
+        std::size_t bytes = slot_size(size);
+        if (!block_ || used_ + bytes > kBlockSize) {
+            block_ = new_block();
+            used_ = 0;
+            if (!block_) throw std::bad_alloc();
+        }
+        void* slot = block_ + used_;
+        used_ += bytes;
+        return slot;
+    }
+
+    void release(void* slot, std::size_t size) {
+        std::lock_guard<std::mutex> hold(lock_);
+        auto* free = static_cast<FreeSlot*>(slot);
+        free->next = free_[index(size)];
+        free_[index(size)] = free;
+    }
+
+private:
+    struct FreeSlot {
+        FreeSlot* next;
+    };
+
+    static std::size_t index(std::size_t size) { return slot_size(size) / kSlotAlignment - 1; }
+
+    static char* new_block() {
+        void* block = std::aligned_alloc(kBlockSize, kBlockSize);
+        if (!block) return nullptr;
+        // Only advice: where huge pages are not to be had, 4 KB pages serve.
+        madvise(block, kBlockSize, MADV_HUGEPAGE);
+        return static_cast<char*>(block);
+    }
+
+    std::mutex lock_;
+    FreeSlot* free_[kLargestSlot / kSlotAlignment] = {};
+    char* block_ = nullptr;
+    std::size_t used_ = 0;
+};
+
+Pool& pool() {
+    // Never destroyed: entries of static objects may be freed after main.
+    static Pool* instance = new Pool;
+    return *instance;
+}
+
+}  // namespace
+
+void* allocate(std::size_t size) {
+    if (!WEX_ENTRY_POOL || size == 0 || size > kLargestSlot) return ::operator new(size);
+    return pool().allocate(size);
+}
+
+void release(void* slot, std::size_t size) {
+    if (!slot) return;
+    if (!WEX_ENTRY_POOL || size == 0 || size > kLargestSlot) {
+        ::operator delete(slot);
+        return;
+    }
+    pool().release(slot, size);
+}
+
+}  // namespace panels::entry_pool
