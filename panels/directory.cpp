@@ -61,11 +61,14 @@ void Directory::readEntries() {
     ++busy_;
     bool filter = showAll_ == 0 && hooks::hidden_filter_available();
     bool root = is_root(path_);
-    read_directory(path_, [&](const DirectoryRecord& record) {
-        if (filter && hooks::hidden_file_p(record.name, record.attribute)) return;
-        if (record.name == "." || (root && record.name == "..")) return;
-        add(std::make_unique<FileEntry>(record.name, record.size, record.attribute, record.date, record.time));
-    });
+    read_directory(
+        path_,
+        [&](const DirectoryRecord& record) {
+            if (filter && hooks::hidden_file_p(record.name, record.attribute)) return;
+            if (record.name == "." || (root && record.name == "..")) return;
+            add(std::make_unique<FileEntry>(record.name, record.size, record.attribute, record.date, record.time));
+        },
+        [&](std::size_t count) { entries_.reserve(entries_.size() + count); });
     --busy_;
 }
 

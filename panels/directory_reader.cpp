@@ -2,8 +2,6 @@
 
 #include <dirent.h>
 
-#include <vector>
-
 #include "panels/status_reader.h"
 #include "util/encoding.h"
 
@@ -27,33 +25,28 @@ private:
 
 }  // namespace
 
-bool read_directory(const std::string& path, const std::function<void(const DirectoryRecord&)>& visit) {
+bool read_directory(const std::string& path, const std::function<void(const DirectoryRecord&)>& visit,
+                    const std::function<void(std::size_t)>& expect) {
     std::string external = util::to_external(path);
     DirectoryHandle handle(external);
     if (!handle.get()) return false;
     int fd = dirfd(handle.get());
     if (external.empty() || external.back() != '/') external += '/';
 
-    // Every name first, so that the records can be looked at in parallel.
-    std::string arena;
-    std::vector<std::size_t> starts;
-    while (dirent* raw = readdir(handle.get())) {
-        starts.push_back(arena.size());
-        arena += raw->d_name;
-        arena += '\0';
-    }
-    std::vector<const char*> names(starts.size());
-    for (std::size_t i = 0; i < starts.size(); ++i) names[i] = arena.data() + starts[i];
+    // Helper threads look at the first records while the rest are read.
+    StatusReader statuses(fd, external);
+    while (dirent* raw = readdir(handle.get())) statuses.add(raw->d_name);
+    statuses.finish();
+    if (expect) expect(statuses.size());
 
-    StatusReader statuses(fd, external, names);
     DirectoryRecord record;
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
         const RecordStatus& status = statuses.get(i);
         record.size = status.size;
         record.attribute = status.attribute;
         record.date = status.date;
         record.time = status.time;
-        record.name = util::to_internal(names[i]);
+        record.name = util::to_internal(statuses.name(i));
         visit(record);
     }
     return true;

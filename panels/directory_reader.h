@@ -2,6 +2,7 @@
 // attribute bits, size and DOS-packed modification time the panels show.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,7 +21,9 @@ struct DirectoryRecord {
 // encoding), "." and ".." included, in the order the system returns them.
 // False when the directory cannot be opened. Nothing is opened but the
 // directory itself, so fifos and devices in it never block; a record whose
-// status cannot be read is listed with the bits of a dangling link.
-bool read_directory(const std::string& path, const std::function<void(const DirectoryRecord&)>& visit);
+// status cannot be read is listed with the bits of a dangling link. expect,
+// when given, learns the number of records before the first visit.
+bool read_directory(const std::string& path, const std::function<void(const DirectoryRecord&)>& visit,
+                    const std::function<void(std::size_t)>& expect = nullptr);
 
 }  // namespace panels

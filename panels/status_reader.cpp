@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 #include "util/dos_time.h"
@@ -16,11 +17,12 @@ namespace panels {
 
 namespace {
 
-constexpr std::size_t kChunk = 128;  // records claimed at a time
+constexpr std::size_t kChunk = 128;  // records taken at a time
 // Fewer chunks than this are looked at by the caller alone: starting a
 // thread costs more than it would save.
 constexpr std::size_t kChunksForThreads = 4;
 constexpr unsigned kMostWorkers = 3;
+constexpr std::size_t kNameBlock = 64 * 1024;  // a name is at most 256 bytes
 
 // Only regular files and directories carry user attributes on Linux.
 bool may_carry_stored(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); }
@@ -39,14 +41,19 @@ struct stat final_status(int directory, const char* name, bool& dangling) {
     return status;
 }
 
-unsigned worker_count(std::size_t chunks) {
-    if (chunks < kChunksForThreads) return 0;
+unsigned worker_count() {
     unsigned processors = std::thread::hardware_concurrency();
-    unsigned helpers = processors > 1 ? processors - 1 : 0;
-    return static_cast<unsigned>(std::min<std::size_t>({helpers, kMostWorkers, chunks - 1}));
+    return std::min(processors > 1 ? processors - 1 : 0u, kMostWorkers);
 }
 
 }  // namespace
+
+struct StatusReader::Chunk {
+    const char* names[kChunk];
+    RecordStatus statuses[kChunk];
+    std::size_t count = 0;
+    std::atomic<bool> done{false};
+};
 
 RecordStatus look_at_record(int directory, const char* name, const std::string& path) {
     bool dangling = false;
@@ -66,25 +73,83 @@ RecordStatus look_at_record(int directory, const char* name, const std::string& 
     return record;
 }
 
-StatusReader::StatusReader(int directory, std::string prefix, const std::vector<const char*>& names)
-    : directory_(directory),
-      prefix_(std::move(prefix)),
-      names_(names),
-      statuses_(names.size()),
-      chunk_count_((names.size() + kChunk - 1) / kChunk),
-      chunk_done_(new std::atomic<bool>[chunk_count_]) {
-    for (std::size_t i = 0; i < chunk_count_; ++i) chunk_done_[i].store(false, std::memory_order_relaxed);
-    start_workers();
-}
+StatusReader::StatusReader(int directory, std::string prefix) : directory_(directory), prefix_(std::move(prefix)) {}
 
 StatusReader::~StatusReader() {
     stopping_.store(true);
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        closed_ = true;
+    }
+    work_arrived_.notify_all();
     for (std::thread& worker : workers_) worker.join();
+}
+
+char* StatusReader::store_name(const char* name) {
+    std::size_t length = std::strlen(name) + 1;
+    if (name_blocks_.empty() || block_used_ + length > kNameBlock) {
+        name_blocks_.push_back(std::make_unique<char[]>(std::max(kNameBlock, length)));
+        block_used_ = 0;
+    }
+    char* copy = name_blocks_.back().get() + block_used_;
+    std::memcpy(copy, name, length);
+    block_used_ += length;
+    return copy;
+}
+
+void StatusReader::add(const char* name) {
+    if (count_ % kChunk == 0) chunks_.push_back(std::make_unique<Chunk>());
+    Chunk& chunk = *chunks_.back();
+    chunk.names[chunk.count++] = store_name(name);
+    ++count_;
+    if (chunk.count < kChunk) return;
+    submit(&chunk);
+    if (chunks_.size() == kChunksForThreads) start_workers();
+}
+
+void StatusReader::finish() {
+    if (!chunks_.empty() && chunks_.back()->count < kChunk) submit(chunks_.back().get());
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        closed_ = true;
+    }
+    work_arrived_.notify_all();
+}
+
+const char* StatusReader::name(std::size_t index) const { return chunks_[index / kChunk]->names[index % kChunk]; }
+
+void StatusReader::submit(Chunk* chunk) {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        submitted_.push_back(chunk);
+    }
+    work_arrived_.notify_one();
+}
+
+// The oldest chunk nobody has taken; null when there is none (and, when
+// waiting, none will come).
+StatusReader::Chunk* StatusReader::take_submitted(bool wait) {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (wait) work_arrived_.wait(hold, [this] { return !submitted_.empty() || closed_; });
+    if (submitted_.empty() || stopping_.load(std::memory_order_relaxed)) return nullptr;
+    Chunk* chunk = submitted_.front();
+    submitted_.pop_front();
+    return chunk;
+}
+
+void StatusReader::read_chunk(Chunk& chunk, std::string& path) {
+    for (std::size_t i = 0; i < chunk.count; ++i) {
+        path.assign(prefix_);
+        path += chunk.names[i];
+        chunk.statuses[i] = look_at_record(directory_, chunk.names[i], path);
+    }
+    chunk.done.store(true, std::memory_order_release);
+    chunk.done.notify_all();
 }
 
 // Signals stay with the main thread: the workers block them all.
 void StatusReader::start_workers() {
-    unsigned wanted = worker_count(chunk_count_);
+    unsigned wanted = worker_count();
     if (wanted == 0) return;
     sigset_t all, previous;
     sigfillset(&all);
@@ -99,33 +164,16 @@ void StatusReader::start_workers() {
 
 void StatusReader::work() {
     std::string path;
-    while (!stopping_.load(std::memory_order_relaxed) && read_next_chunk(path)) {
-    }
-}
-
-// Claims the first chunk nobody has claimed and looks at its records;
-// false when every chunk is claimed.
-bool StatusReader::read_next_chunk(std::string& path) {
-    std::size_t chunk = next_chunk_.fetch_add(1);
-    if (chunk >= chunk_count_) return false;
-    std::size_t first = chunk * kChunk;
-    std::size_t last = std::min(first + kChunk, names_.size());
-    for (std::size_t i = first; i < last; ++i) {
-        path.assign(prefix_);
-        path += names_[i];
-        statuses_[i] = look_at_record(directory_, names_[i], path);
-    }
-    chunk_done_[chunk].store(true, std::memory_order_release);
-    chunk_done_[chunk].notify_all();
-    return true;
+    while (Chunk* chunk = take_submitted(true)) read_chunk(*chunk, path);
 }
 
 const RecordStatus& StatusReader::get(std::size_t index) {
-    std::atomic<bool>& done = chunk_done_[index / kChunk];
-    while (!done.load(std::memory_order_acquire)) {
-        if (!read_next_chunk(caller_path_)) done.wait(false, std::memory_order_acquire);
+    Chunk& chunk = *chunks_[index / kChunk];
+    while (!chunk.done.load(std::memory_order_acquire)) {
+        if (Chunk* other = take_submitted(false)) read_chunk(*other, caller_path_);
+        else chunk.done.wait(false, std::memory_order_acquire);
     }
-    return statuses_[index];
+    return chunk.statuses[index % kChunk];
 }
 
 }  // namespace panels

@@ -1,15 +1,20 @@
 // The attribute bits, size and date of every record of one directory,
 // looked at on a few threads at once. Each record costs two or three system
 // calls of a few microseconds each, which dominates reading a large
-// directory; the caller takes the records in order while later ones are
-// still being looked at, and helps with the looking whenever the next
-// record is not ready yet.
+// directory. The caller adds the names as it reads them; helper threads
+// start on the first chunks while it is still reading, and once every name
+// is in, the caller takes the records in order while later ones are still
+// being looked at, helping with the looking whenever the next one is not
+// ready yet.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,32 +37,49 @@ RecordStatus look_at_record(int directory, const char* name, const std::string& 
 
 class StatusReader {
 public:
-    // names are records of the open directory `directory`, whose path in
-    // the system encoding is prefix (ending in '/'). Both must outlive the
-    // reader. Threads are started only where they pay.
-    StatusReader(int directory, std::string prefix, const std::vector<const char*>& names);
+    // Records of the open directory `directory`, whose path in the system
+    // encoding is prefix (ending in '/'). The directory must stay open as
+    // long as the reader lives. Threads are started only where they pay.
+    StatusReader(int directory, std::string prefix);
     ~StatusReader();
     StatusReader(const StatusReader&) = delete;
     StatusReader& operator=(const StatusReader&) = delete;
 
-    // Record index, waiting for (or looking at) it when it is not ready.
+    // The next record's name (copied); then, once every name is added,
+    // finish().
+    void add(const char* name);
+    void finish();
+
+    std::size_t size() const { return count_; }
+    const char* name(std::size_t index) const;
+    // Record index (after finish), waiting for or looking at it as needed.
     const RecordStatus& get(std::size_t index);
 
     std::size_t thread_count() const { return workers_.size(); }
 
 private:
-    bool read_next_chunk(std::string& path);
+    struct Chunk;
+
+    void submit(Chunk* chunk);
+    Chunk* take_submitted(bool wait);
+    void read_chunk(Chunk& chunk, std::string& path);
     void work();
     void start_workers();
+    char* store_name(const char* name);
 
     int directory_;
     std::string prefix_;
-    const std::vector<const char*>& names_;
-    std::vector<RecordStatus> statuses_;
-    std::size_t chunk_count_;
-    std::unique_ptr<std::atomic<bool>[]> chunk_done_;
-    std::atomic<std::size_t> next_chunk_{0};
+    std::size_t count_ = 0;
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::vector<std::unique_ptr<char[]>> name_blocks_;
+    std::size_t block_used_ = 0;
+
+    std::mutex lock_;  // guards submitted_ and closed_
+    std::condition_variable work_arrived_;
+    std::deque<Chunk*> submitted_;
+    bool closed_ = false;
     std::atomic<bool> stopping_{false};
+
     std::string caller_path_;
     std::vector<std::thread> workers_;
 };

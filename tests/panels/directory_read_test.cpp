@@ -343,7 +343,8 @@ TEST_P(StoredAttributes, EveryEntryShowsWhatItsFileAloneGives) {
 INSTANTIATE_TEST_SUITE_P(AloneAndOnThreads, StoredAttributes, ::testing::Values(0, 1000));
 
 // The reader on threads gives every record what looking at it alone gives,
-// in any order of asking, and can be left before all are asked for.
+// in any order of asking, and can be left before all are asked for, or
+// before every name is in.
 TEST(StatusReader, ThreadsAnswerAsOneRecordAtATimeDoes) {
     TempDir dir;
     for (int i = 0; i < 1200; ++i) dir.file("f" + std::to_string(i), i % 7);
@@ -351,19 +352,21 @@ TEST(StatusReader, ThreadsAnswerAsOneRecordAtATimeDoes) {
     ASSERT_EQ(symlink("f7", dir.at("link").c_str()), 0);
     std::vector<std::string> names = {"f0", "f7", "link", "missing", "."};
     for (int i = 1; i < 1200; ++i) names.push_back("f" + std::to_string(i));
-    std::vector<const char*> raw;
-    for (const std::string& name : names) raw.push_back(name.c_str());
     DIR* handle = opendir(dir.path().c_str());
     ASSERT_NE(handle, nullptr);
     const std::string prefix = dir.path() + "/";
     {
-        panels::StatusReader reader(dirfd(handle), prefix, raw);
+        panels::StatusReader reader(dirfd(handle), prefix);
+        for (const std::string& name : names) reader.add(name.c_str());
+        reader.finish();
+        ASSERT_EQ(reader.size(), names.size());
         if (std::thread::hardware_concurrency() > 1) {
             EXPECT_GT(reader.thread_count(), 0u);
         }
         for (std::size_t k = 0; k < names.size(); ++k) {
             std::size_t i = names.size() - 1 - k;  // the last chunks first
-            panels::RecordStatus alone = panels::look_at_record(dirfd(handle), raw[i], prefix + names[i]);
+            EXPECT_EQ(reader.name(i), names[i]);
+            panels::RecordStatus alone = panels::look_at_record(dirfd(handle), names[i].c_str(), prefix + names[i]);
             const panels::RecordStatus& got = reader.get(i);
             EXPECT_EQ(got.attribute, alone.attribute) << names[i];
             EXPECT_EQ(got.size, alone.size) << names[i];
@@ -376,8 +379,14 @@ TEST(StatusReader, ThreadsAnswerAsOneRecordAtATimeDoes) {
         EXPECT_EQ(reader.get(5).size, 1);
     }
     {
-        panels::StatusReader left_early(dirfd(handle), prefix, raw);
+        panels::StatusReader left_early(dirfd(handle), prefix);
+        for (const std::string& name : names) left_early.add(name.c_str());
+        left_early.finish();
         EXPECT_EQ(left_early.get(0).size, 0);
+    }
+    {
+        panels::StatusReader never_finished(dirfd(handle), prefix);
+        for (const std::string& name : names) never_finished.add(name.c_str());
     }
     closedir(handle);
 }
