@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -41,8 +42,16 @@ struct stat final_status(int directory, const char* name, bool& dangling) {
     return status;
 }
 
+// The processors this process may run on (a container may allow fewer than
+// the machine has).
+unsigned usable_processors() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return static_cast<unsigned>(CPU_COUNT(&allowed));
+    return std::thread::hardware_concurrency();
+}
+
 unsigned worker_count() {
-    unsigned processors = std::thread::hardware_concurrency();
+    unsigned processors = usable_processors();
     return std::min(processors > 1 ? processors - 1 : 0u, kMostWorkers);
 }
 

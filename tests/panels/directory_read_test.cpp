@@ -2,6 +2,7 @@
 // missing directories, the reading hooks, reload.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "panels/directory.h"
@@ -360,8 +360,9 @@ TEST(StatusReader, ThreadsAnswerAsOneRecordAtATimeDoes) {
         for (const std::string& name : names) reader.add(name.c_str());
         reader.finish();
         ASSERT_EQ(reader.size(), names.size());
-        if (std::thread::hardware_concurrency() > 1) {
-            EXPECT_GT(reader.thread_count(), 0u);
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 1) {
+            EXPECT_GT(reader.thread_count(), 0u) << "the threaded path is what this test is for";
         }
         for (std::size_t k = 0; k < names.size(); ++k) {
             std::size_t i = names.size() - 1 - k;  // the last chunks first
