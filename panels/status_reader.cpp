@@ -64,7 +64,7 @@ struct StatusReader::Chunk {
     std::atomic<bool> done{false};
 };
 
-RecordStatus look_at_record(int directory, const char* name, const std::string& path) {
+RecordStatus look_at_record(int directory, const char* name, const std::string& path, LocalTimeCache& times) {
     bool dangling = false;
     struct stat status = final_status(directory, name, dangling);
     RecordStatus record;
@@ -76,10 +76,24 @@ RecordStatus look_at_record(int directory, const char* name, const std::string& 
         record.attribute = util::apply_stored_value(natural, text, length);
     }
     record.size = static_cast<std::int64_t>(status.st_size);
-    util::DosTimestamp stamp = util::dos_timestamp(status.st_mtime);
+    util::DosTimestamp stamp = times.stamp(status.st_mtime);
     record.date = stamp.date;
     record.time = stamp.time;
     return record;
+}
+
+RecordStatus look_at_record(int directory, const char* name, const std::string& path) {
+    LocalTimeCache times;
+    return look_at_record(directory, name, path, times);
+}
+
+util::DosTimestamp LocalTimeCache::stamp(std::time_t seconds) {
+    if (!filled_ || seconds != seconds_) {
+        stamp_ = util::dos_timestamp(seconds);
+        seconds_ = seconds;
+        filled_ = true;
+    }
+    return stamp_;
 }
 
 StatusReader::StatusReader(int directory, std::string prefix) : directory_(directory), prefix_(std::move(prefix)) {}
@@ -147,10 +161,11 @@ StatusReader::Chunk* StatusReader::take_submitted(bool wait) {
 }
 
 void StatusReader::read_chunk(Chunk& chunk, std::string& path) {
+    LocalTimeCache times;
     for (std::size_t i = 0; i < chunk.count; ++i) {
         path.assign(prefix_);
         path += chunk.names[i];
-        chunk.statuses[i] = look_at_record(directory_, chunk.names[i], path);
+        chunk.statuses[i] = look_at_record(directory_, chunk.names[i], path, times);
     }
     chunk.done.store(true, std::memory_order_release);
     chunk.done.notify_all();

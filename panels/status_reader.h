@@ -12,12 +12,15 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "util/dos_time.h"
 
 namespace panels {
 
@@ -29,10 +32,25 @@ struct RecordStatus {
     std::uint16_t time = 0;
 };
 
+// The local date and time of the last modification time asked for, kept:
+// records read together often share their time (an unpacked archive, a
+// checkout), and the conversion to local time costs more than the rest of
+// a record's bookkeeping. Lives for one chunk of records.
+class LocalTimeCache {
+public:
+    util::DosTimestamp stamp(std::time_t seconds);
+
+private:
+    bool filled_ = false;
+    std::time_t seconds_ = 0;
+    util::DosTimestamp stamp_{};
+};
+
 // What one record of the open directory `directory` looks like: its own
 // status, its target's for a link, and user.wex.attrib (through links) read
 // from path, the record's full path in the system encoding. A record that
 // vanished or cannot be looked at has the bits of a dangling link.
+RecordStatus look_at_record(int directory, const char* name, const std::string& path, LocalTimeCache& times);
 RecordStatus look_at_record(int directory, const char* name, const std::string& path);
 
 class StatusReader {

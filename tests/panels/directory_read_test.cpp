@@ -347,7 +347,9 @@ INSTANTIATE_TEST_SUITE_P(AloneAndOnThreads, StoredAttributes, ::testing::Values(
 // before every name is in.
 TEST(StatusReader, ThreadsAnswerAsOneRecordAtATimeDoes) {
     TempDir dir;
-    for (int i = 0; i < 1200; ++i) dir.file("f" + std::to_string(i), i % 7);
+    // Times that differ from record to record and repeat: a kept local
+    // time must never stand for another.
+    for (int i = 0; i < 1200; ++i) dir.file("f" + std::to_string(i), i % 7, 1700000000 + (i % 3) * 5400 + (i % 2));
     ASSERT_EQ(setxattr(dir.at("f7").c_str(), util::kAttributeXattrName, "4", 1, 0), 0);
     ASSERT_EQ(symlink("f7", dir.at("link").c_str()), 0);
     std::vector<std::string> names = {"f0", "f7", "link", "missing", "."};
