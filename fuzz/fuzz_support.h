@@ -3,6 +3,8 @@
 // inputs collected now and then.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -56,6 +58,20 @@ inline lisp::Cell* call(lisp::Handler handler, std::initializer_list<lisp::Cell*
 inline void collect() { lisp::collect_garbage(interpreter()); }
 
 // A Lisp string of bytes; the text ends at the first NUL as any Lisp text.
+// An input of two texts: the bytes before the first NUL, and those after it
+// up to the next one (empty when there is no NUL).
+struct TwoTexts {
+    std::string_view first;
+    std::string_view second;
+};
+
+inline TwoTexts two_texts(const std::uint8_t* data, std::size_t size) {
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::size_t split = input.find('\0');
+    std::string_view second = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+    return {input.substr(0, split), second.substr(0, second.find('\0'))};
+}
+
 inline lisp::Cell* string_cell(std::string_view bytes) { return lisp::make_string(bytes.substr(0, bytes.find('\0'))); }
 
 }  // namespace fuzzsupport

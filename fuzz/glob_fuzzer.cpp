@@ -103,11 +103,9 @@ bool plain_glob(const builtins::Glob& glob, std::string name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static lisp::Handler glob_match = fuzzsupport::builtin("glob-match");
-    std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::size_t split = input.find('\0');
-    std::string_view pattern = input.substr(0, split);
-    std::string_view name = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
-    name = name.substr(0, name.find('\0'));
+    fuzzsupport::TwoTexts input = fuzzsupport::two_texts(data, size);
+    std::string_view pattern = input.first;
+    std::string_view name = input.second;
 
     builtins::Glob glob(pattern);
     if (glob.ok()) {

@@ -34,11 +34,9 @@ bool plain(std::string_view pattern) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static lisp::Handler string_match = fuzzsupport::builtin("string-match");
-    std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::size_t split = input.find('\0');
-    std::string_view pattern = input.substr(0, split);
-    std::string_view text = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
-    text = text.substr(0, text.find('\0'));
+    fuzzsupport::TwoTexts input = fuzzsupport::two_texts(data, size);
+    std::string_view pattern = input.first;
+    std::string_view text = input.second;
 
     std::string escaped = commands::escape_double_byte(pattern);
     if (escaped.size() < pattern.size()) __builtin_trap();

@@ -29,6 +29,16 @@ wait_for() {  # command expected
     return 1
 }
 
+# The exit status wex's wrapper wrote to $work/status, waiting up to 10 s
+# for it; "none" when it never came.
+exit_status() {
+    for _ in $(seq 1 200); do
+        [[ -e "$work/status" ]] && { cat "$work/status"; return 0; }
+        sleep 0.05
+    done
+    echo "none"
+}
+
 # Exits 1 when any check failed.
 finish_checks() {
     if ((failures > 0)); then

@@ -64,13 +64,6 @@ start_wex() {
     pane
     exit 1
 }
-exit_status() {
-    for _ in $(seq 1 200); do
-        [[ -e "$work/status" ]] && { cat "$work/status"; return 0; }
-        sleep 0.05
-    done
-    echo "none"
-}
 
 T -f /dev/null new-session -d -s wex -x 80 -y 24 "sleep 600" || { echo "FAIL tmux did not start"; exit 1; }
 T set-option -g remain-on-exit on >/dev/null
