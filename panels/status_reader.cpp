@@ -82,11 +82,6 @@ RecordStatus look_at_record(int directory, const char* name, const std::string& 
     return record;
 }
 
-RecordStatus look_at_record(int directory, const char* name, const std::string& path) {
-    LocalTimeCache times;
-    return look_at_record(directory, name, path, times);
-}
-
 util::DosTimestamp LocalTimeCache::stamp(std::time_t seconds) {
     if (!filled_ || seconds != seconds_) {
         stamp_ = util::dos_timestamp(seconds);

@@ -51,7 +51,6 @@ private:
 // from path, the record's full path in the system encoding. A record that
 // vanished or cannot be looked at has the bits of a dangling link.
 RecordStatus look_at_record(int directory, const char* name, const std::string& path, LocalTimeCache& times);
-RecordStatus look_at_record(int directory, const char* name, const std::string& path);
 
 class StatusReader {
 public:

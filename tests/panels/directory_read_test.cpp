@@ -369,7 +369,9 @@ TEST(StatusReader, ThreadsAnswerAsOneRecordAtATimeDoes) {
         for (std::size_t k = 0; k < names.size(); ++k) {
             std::size_t i = names.size() - 1 - k;  // the last chunks first
             EXPECT_EQ(reader.name(i), names[i]);
-            panels::RecordStatus alone = panels::look_at_record(dirfd(handle), names[i].c_str(), prefix + names[i]);
+            panels::LocalTimeCache fresh;
+            panels::RecordStatus alone =
+                panels::look_at_record(dirfd(handle), names[i].c_str(), prefix + names[i], fresh);
             const panels::RecordStatus& got = reader.get(i);
             EXPECT_EQ(got.attribute, alone.attribute) << names[i];
             EXPECT_EQ(got.size, alone.size) << names[i];
