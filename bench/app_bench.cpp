@@ -3,6 +3,7 @@
 // display update) in panels of 10 and of 100,000 entries on the in-memory
 // screen. A move costs the same whatever the panel's size. End and Home
 // repaint one window of rows: the same for 1,000 entries as for 100,000.
+// And the hooks of the default wex.ini, as a directory read calls them.
 //
 // The trees are made once under $WEX_BENCH_DIRS (default /tmp/wex-panels-bench):
 // dN holds N empty files f000001.txt ... and four directories.
@@ -12,7 +13,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -116,6 +119,37 @@ void BM_NameLists(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (state.range(0) + 5));
 }
 BENCHMARK(BM_NameLists)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What a read asks the default wex.ini about each entry: once whether it is
+// hidden, twice for its colour (when read and when sorted). The names mix
+// plain files, executables, archives and directories.
+void BM_DefaultInitHooks(benchmark::State& state) {
+    util::nls_init();
+    lisp::LispInterpreter interpreter(12000);
+    app::KeyMap keys(interpreter);
+    app::app_state().key_map = &keys;
+    if (lisp::load_file(interpreter, WEX_DEFAULT_INIT) != 0) {
+        state.SkipWithError("the default wex.ini did not load");
+        return;
+    }
+    struct Entry {
+        const char* name;
+        std::int32_t attribute;
+    };
+    const Entry entries[] = {{"f000123.txt", 0x20}, {"notes.md", 0x20}, {"build.sh", 0x20}, {"photos.zip", 0x20},
+                             {"src", 0x10},         {".cache", 0x12},   {"main.cpp", 0x20}, {"README", 0x21}};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Entry& entry = entries[i++ % std::size(entries)];
+        benchmark::DoNotOptimize(lisp::call_with_string_and_integer(interpreter, "hidden-file-p", entry.name, entry.attribute));
+        benchmark::DoNotOptimize(lisp::call_with_string_and_integer(interpreter, "decide-file-color", entry.name, entry.attribute));
+        benchmark::DoNotOptimize(lisp::call_with_string_and_integer(interpreter, "decide-file-color", entry.name, entry.attribute));
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("per entry: hidden-file-p, decide-file-color twice");
+    app::app_state() = app::AppState{};
+}
+BENCHMARK(BM_DefaultInitHooks);
 
 }  // namespace
 
