@@ -13,7 +13,9 @@ namespace lisp {
 Cell* eval(LispInterpreter& interpreter, Cell* x);
 
 // Calls the function called name; evaluate says whether the arguments still
-// have to be evaluated.
+// have to be evaluated. Names given to apply, the hook calls and the lookups
+// below are a symbol's text or a static text, never a transient buffer: the
+// tables remember them by address.
 Cell* apply(LispInterpreter& interpreter, const char* name, Cell* args, int count, bool evaluate);
 
 // Hooks called by native code, with their arguments in the interpreter's

@@ -21,12 +21,11 @@ unsigned FunctionTable::hash(const char* name) {
 }
 
 int FunctionTable::find(const char* name) const {
-    CachedName& cached = name_cache_[(reinterpret_cast<std::uintptr_t>(name) >> 4) & 255];
-    if (cached.text == name && std::strcmp(entries_[static_cast<std::size_t>(cached.index)].name, name) == 0)
-        return cached.index;
+    int cached = -1;
+    if (name_cache_.find(name, [this](int index) { return entry(index).name; }, cached)) return cached;
     for (int index : buckets_[hash(name)]) {
         if (std::strcmp(entries_[static_cast<std::size_t>(index)].name, name) == 0) {
-            cached = {name, index};
+            name_cache_.remember(name, index);
             return index;
         }
     }

@@ -3,11 +3,11 @@
 // Entry indices never change.
 #pragma once
 
-#include <array>
 #include <span>
 #include <vector>
 
 #include "lisp/builtin.h"
+#include "lisp/name_cache.h"
 
 namespace lisp {
 
@@ -43,14 +43,8 @@ private:
     static unsigned hash(const char* name);
     std::vector<FunctionEntry> entries_;
     std::vector<int> buckets_[256];
-    // Recently looked-up names by the address of their text; a hit is
-    // checked against the entry's name (a freed text's address may be
-    // reused for another name). Entries are never removed.
-    struct CachedName {
-        const char* text = nullptr;
-        int index = -1;
-    };
-    mutable std::array<CachedName, 256> name_cache_{};
+    // Entries are never removed, so the remembered indices stay valid.
+    NameCache<int> name_cache_;
 };
 
 }  // namespace lisp

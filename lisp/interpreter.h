@@ -85,7 +85,7 @@ Cell* eval_text(LispInterpreter& interpreter, const char* text);
 
 extern const BuiltinEntry kInterpreterBuiltins[2];
 
-// Native access to Lisp state.
+// Native access to Lisp state, by a static name (a literal).
 Cell* get_variable(LispInterpreter& interpreter, const char* name);
 bool function_exists(LispInterpreter& interpreter, const char* name);
 

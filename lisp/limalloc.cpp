@@ -33,6 +33,8 @@ Registry& registry() {
     return instance;
 }
 
+unsigned long free_generation = 0;
+
 }  // namespace
 
 void* limalloc(std::size_t size) {
@@ -54,13 +56,17 @@ void lifree(void* block) {
     }
     r.blocks.erase(it);
     std::free(block);
+    ++free_generation;
 }
 
 void limalloc_free_all() {
     Registry& r = registry();
     for (void* block : r.blocks) std::free(block);
     r = Registry{};
+    ++free_generation;
 }
+
+unsigned long limalloc_free_generation() { return free_generation; }
 
 void limalloc_account(int delta) {
     Registry& r = registry();

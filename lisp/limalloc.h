@@ -25,6 +25,10 @@ struct LimallocStats {
 };
 LimallocStats limalloc_stats();
 
+// Counts the frees of registered blocks. While it stays the same, no text
+// has been freed, so a remembered text address still holds the same text.
+unsigned long limalloc_free_generation();
+
 // Copies a text into a registered block; null when the heap refuses.
 char* limalloc_copy(const char* text, std::size_t length);
 

@@ -1,7 +1,6 @@
 #include "lisp/variable_table.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "lisp/limalloc.h"
 #include "lisp/message.h"
@@ -51,11 +50,11 @@ Binding* VariableTable::find(std::string_view name) const {
 }
 
 NameSlot* VariableTable::cached_slot(const char* name) const {
-    CachedName& cached = name_cache_[(reinterpret_cast<std::uintptr_t>(name) >> 4) & 255];
-    if (cached.text == name && std::strcmp(cached.slot->name.c_str(), name) == 0) return cached.slot;
+    NameSlot* slot = nullptr;
+    if (name_cache_.find(name, [](const NameSlot* s) { return s->name.c_str(); }, slot)) return slot;
     auto it = slots_.find(std::string_view(name));
     if (it == slots_.end()) return nullptr;
-    cached = {name, it->second.get()};
+    name_cache_.remember(name, it->second.get());
     return it->second.get();
 }
 

@@ -13,7 +13,6 @@
 // that was found for its name.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "lisp/cell.h"
+#include "lisp/name_cache.h"
 
 namespace lisp {
 
@@ -90,15 +90,8 @@ private:
     NameSlot* cached_slot(const char* name) const;
     void insert(NameSlot* slot, Binding* binding);
 
-    // Recently looked-up texts and their slots, by the address of the text.
-    // A hit is checked against the slot's name, so a text freed and its
-    // address reused for another name is never mistaken for it. Slots are
-    // never removed, so the cached pointers stay valid.
-    struct CachedName {
-        const char* text = nullptr;
-        NameSlot* slot = nullptr;
-    };
-    mutable std::array<CachedName, 256> name_cache_{};
+    // Slots are never removed, so the remembered pointers stay valid.
+    NameCache<NameSlot*> name_cache_;
 
     std::unordered_map<std::string_view, std::unique_ptr<NameSlot>> slots_;  // keys view into NameSlot::name
     std::vector<std::unique_ptr<Binding[]>> binding_blocks_;

@@ -6,6 +6,8 @@
 
 #include "lisp/builtin.h"
 #include "lisp/constants.h"
+#include "lisp/limalloc.h"
+#include "lisp/name_cache.h"
 #include "tests/support/lisp_fixture.h"
 #include "util/encoding.h"
 
@@ -76,6 +78,47 @@ TEST_F(LispTest, ThousandsOfGlobalsStayFindable) {
     for (int i = 0; i < 5000; ++i) interpreter->variables().add("g" + std::to_string(i), 0)->value = lisp::make_integer(i);
     EXPECT_EQ(run("(list g0 g2500 g4999)"), "(0 2500 4999)");
     EXPECT_EQ(messages(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A remembered text is trusted by its address only while no registered text
+// has been freed; after a free, an address that now holds another name
+// (a freed symbol's block handed out again) is not taken for the old one.
+struct Named {
+    const char* name;
+};
+
+const char* name_of(const Named* value) { return value->name; }
+
+void free_one_registered_text() { lisp::lifree(lisp::limalloc_copy("x", 1)); }
+
+TEST(NameCache, AnAddressHoldingAnotherNameAfterAFreeIsNotFound) {
+    lisp::NameCache<const Named*> cache;
+    Named alpha{"alpha"};
+    char text[8] = "alpha";
+    cache.remember(text, &alpha);
+    const Named* found = nullptr;
+    ASSERT_TRUE(cache.find(text, name_of, found));
+    EXPECT_EQ(found, &alpha);
+
+    std::strcpy(text, "beta");  // the address now holds another name
+    free_one_registered_text();
+    EXPECT_FALSE(cache.find(text, name_of, found));
+}
+
+TEST(NameCache, AnUnchangedTextIsStillFoundAfterAFree) {
+    lisp::NameCache<const Named*> cache;
+    Named alpha{"alpha"};
+    const char* text = "alpha";
+    cache.remember(text, &alpha);
+    free_one_registered_text();
+    const Named* found = nullptr;
+    ASSERT_TRUE(cache.find(text, name_of, found));
+    EXPECT_EQ(found, &alpha);
+    EXPECT_FALSE(cache.find("alpha-other-address", name_of, found));
 }
 
 }  // namespace
