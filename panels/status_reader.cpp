@@ -5,9 +5,12 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <system_error>
 
@@ -42,6 +45,31 @@ struct stat final_status(int directory, const char* name, bool& dangling) {
     return status;
 }
 
+// getxattrat(2), Linux 6.13 on: the stored value relative to the open
+// directory, so the directory's own path is not walked again for every
+// record. New system calls have one number on every architecture.
+constexpr long kGetxattratCall = 464;
+struct XattrArguments {
+    std::uint64_t value;
+    std::uint32_t size;
+    std::uint32_t flags;
+};
+std::atomic<bool> relative_reads_missing{false};
+
+// The stored attribute text of a record (through links), as getxattr
+// answers it; by the full path where the kernel lacks the relative call
+// (or a filter refuses it).
+long read_stored_value(int directory, const char* name, const std::string& prefix, char* text, std::size_t room) {
+    if (!relative_reads_missing.load(std::memory_order_relaxed)) {
+        XattrArguments arguments{reinterpret_cast<std::uintptr_t>(text), static_cast<std::uint32_t>(room), 0};
+        long length = syscall(kGetxattratCall, directory, name, 0, util::kAttributeXattrName, &arguments, sizeof arguments);
+        if (length >= 0 || (errno != ENOSYS && errno != EPERM)) return length;
+        if (errno == ENOSYS) relative_reads_missing.store(true, std::memory_order_relaxed);
+    }
+    std::string path = prefix + name;
+    return static_cast<long>(getxattr(path.c_str(), util::kAttributeXattrName, text, room));
+}
+
 // The processors this process may run on (a container may allow fewer than
 // the machine has).
 unsigned usable_processors() {
@@ -64,7 +92,7 @@ struct StatusReader::Chunk {
     std::atomic<bool> done{false};
 };
 
-RecordStatus look_at_record(int directory, const char* name, const std::string& path, LocalTimeCache& times) {
+RecordStatus look_at_record(int directory, const char* name, const std::string& prefix, LocalTimeCache& times) {
     bool dangling = false;
     struct stat status = final_status(directory, name, dangling);
     RecordStatus record;
@@ -72,7 +100,7 @@ RecordStatus look_at_record(int directory, const char* name, const std::string& 
     record.attribute = natural;
     if (!dangling && may_carry_stored(status.st_mode)) {
         char text[util::kStoredValueRoom];
-        long length = static_cast<long>(getxattr(path.c_str(), util::kAttributeXattrName, text, sizeof text));
+        long length = read_stored_value(directory, name, prefix, text, sizeof text);
         record.attribute = util::apply_stored_value(natural, text, length);
     }
     record.size = static_cast<std::int64_t>(status.st_size);
@@ -81,6 +109,8 @@ RecordStatus look_at_record(int directory, const char* name, const std::string& 
     record.time = stamp.time;
     return record;
 }
+
+void read_stored_attributes_by_full_path(bool only) { relative_reads_missing.store(only); }
 
 util::DosTimestamp LocalTimeCache::stamp(std::time_t seconds) {
     if (!filled_ || seconds != seconds_) {
@@ -155,13 +185,9 @@ StatusReader::Chunk* StatusReader::take_submitted(bool wait) {
     return chunk;
 }
 
-void StatusReader::read_chunk(Chunk& chunk, std::string& path) {
+void StatusReader::read_chunk(Chunk& chunk) {
     LocalTimeCache times;
-    for (std::size_t i = 0; i < chunk.count; ++i) {
-        path.assign(prefix_);
-        path += chunk.names[i];
-        chunk.statuses[i] = look_at_record(directory_, chunk.names[i], path, times);
-    }
+    for (std::size_t i = 0; i < chunk.count; ++i) chunk.statuses[i] = look_at_record(directory_, chunk.names[i], prefix_, times);
     chunk.done.store(true, std::memory_order_release);
     chunk.done.notify_all();
 }
@@ -182,14 +208,13 @@ void StatusReader::start_workers() {
 }
 
 void StatusReader::work() {
-    std::string path;
-    while (Chunk* chunk = take_submitted(true)) read_chunk(*chunk, path);
+    while (Chunk* chunk = take_submitted(true)) read_chunk(*chunk);
 }
 
 const RecordStatus& StatusReader::get(std::size_t index) {
     Chunk& chunk = *chunks_[index / kChunk];
     while (!chunk.done.load(std::memory_order_acquire)) {
-        if (Chunk* other = take_submitted(false)) read_chunk(*other, caller_path_);
+        if (Chunk* other = take_submitted(false)) read_chunk(*other);
         else chunk.done.wait(false, std::memory_order_acquire);
     }
     return chunk.statuses[index % kChunk];

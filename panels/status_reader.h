@@ -47,10 +47,15 @@ private:
 };
 
 // What one record of the open directory `directory` looks like: its own
-// status, its target's for a link, and user.wex.attrib (through links) read
-// from path, the record's full path in the system encoding. A record that
+// status, its target's for a link, and user.wex.attrib (through links).
+// prefix is the directory's path in the system encoding, ending in '/', for
+// kernels that can read the attribute only by full path. A record that
 // vanished or cannot be looked at has the bits of a dangling link.
-RecordStatus look_at_record(int directory, const char* name, const std::string& path, LocalTimeCache& times);
+RecordStatus look_at_record(int directory, const char* name, const std::string& prefix, LocalTimeCache& times);
+
+// Reads user.wex.attrib by full path only, as kernels before 6.13 must
+// (false goes back to trying the relative call); for tests of that route.
+void read_stored_attributes_by_full_path(bool only);
 
 class StatusReader {
 public:
@@ -79,7 +84,7 @@ private:
 
     void submit(Chunk* chunk);
     Chunk* take_submitted(bool wait);
-    void read_chunk(Chunk& chunk, std::string& path);
+    void read_chunk(Chunk& chunk);
     void work();
     void start_workers();
     char* store_name(const char* name);
@@ -97,7 +102,6 @@ private:
     bool closed_ = false;
     std::atomic<bool> stopping_{false};
 
-    std::string caller_path_;
     std::vector<std::thread> workers_;
 };
 

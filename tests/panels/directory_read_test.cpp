@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "panels/directory.h"
@@ -271,12 +272,16 @@ TEST_F(DirectoryHooks, ReloadKeepsTheCursorEntry) {
 }
 
 // Statuses are asked for one record at a time in a small directory and in
-// batches in a large one (the parameter is the number of extra files):
-// both ways every entry must show what its file alone gives.
-class StoredAttributes : public ::testing::TestWithParam<int> {
+// batches in a large one (the first parameter is the number of extra
+// files), and the stored bits are read relative to the directory or, as
+// older kernels must, by full path (the second): every way, every entry
+// must show what its file alone gives.
+class StoredAttributes : public ::testing::TestWithParam<std::tuple<int, bool>> {
 protected:
+    int fillers() const { return std::get<0>(GetParam()); }
     void SetUp() override {
-        for (int i = 0; i < GetParam(); ++i) dir.file("filler" + std::to_string(i), i % 3);
+        panels::read_stored_attributes_by_full_path(std::get<1>(GetParam()));
+        for (int i = 0; i < fillers(); ++i) dir.file("filler" + std::to_string(i), i % 3);
         dir.file("plain.txt", 5);
         dir.file("read-only.txt", 2);
         ASSERT_EQ(chmod(dir.at("read-only.txt").c_str(), 0444), 0);
@@ -300,12 +305,13 @@ protected:
         }
         ASSERT_EQ(setxattr(dir.at("dir-stored").c_str(), util::kAttributeXattrName, "34", 2, 0), 0);
     }
+    void TearDown() override { panels::read_stored_attributes_by_full_path(false); }
     TempDir dir;
 };
 
 TEST_P(StoredAttributes, EveryEntryShowsWhatItsFileAloneGives) {
     Directory panel(dir.path());
-    ASSERT_EQ(panel.getNumberOfFiles(), GetParam() + 11);
+    ASSERT_EQ(panel.getNumberOfFiles(), fillers() + 11);
     const struct {
         const char* name;
         unsigned attribute;
@@ -340,7 +346,8 @@ TEST_P(StoredAttributes, EveryEntryShowsWhatItsFileAloneGives) {
 
 // 1000 fillers make the reader start threads where there is more than one
 // processor.
-INSTANTIATE_TEST_SUITE_P(AloneAndOnThreads, StoredAttributes, ::testing::Values(0, 1000));
+INSTANTIATE_TEST_SUITE_P(AloneAndOnThreads, StoredAttributes,
+                         ::testing::Combine(::testing::Values(0, 1000), ::testing::Bool()));
 
 // The reader on threads gives every record what looking at it alone gives,
 // in any order of asking, and can be left before all are asked for, or
@@ -371,7 +378,7 @@ TEST(StatusReader, ThreadsAnswerAsOneRecordAtATimeDoes) {
             EXPECT_EQ(reader.name(i), names[i]);
             panels::LocalTimeCache fresh;
             panels::RecordStatus alone =
-                panels::look_at_record(dirfd(handle), names[i].c_str(), prefix + names[i], fresh);
+                panels::look_at_record(dirfd(handle), names[i].c_str(), prefix, fresh);
             const panels::RecordStatus& got = reader.get(i);
             EXPECT_EQ(got.attribute, alone.attribute) << names[i];
             EXPECT_EQ(got.size, alone.size) << names[i];
