@@ -113,6 +113,9 @@ TEST_F(PathHelpers, PrefixAndSuffixIgnoreCase) {
     EXPECT_TRUE(util::has_suffix_ignore_case("ARC.LZH", ".lzh"));
     EXPECT_FALSE(util::has_suffix_ignore_case("a", ".lzh"));
     EXPECT_TRUE(util::has_suffix_ignore_case("a", ""));
+    EXPECT_FALSE(util::has_suffix_ignore_case("arc.lzh", "xlzh")) << "the first byte of the ending counts";
+    EXPECT_FALSE(util::has_suffix_ignore_case("arc.lzh", ".lah"));
+    EXPECT_FALSE(util::has_suffix_ignore_case("x@", "`")) << "only letters fold";
     EXPECT_TRUE(util::has_prefix_ignore_case("README", "read"));
     EXPECT_FALSE(util::has_prefix_ignore_case("RE", "read"));
 }
