@@ -3,7 +3,8 @@
 // display update) in panels of 10 and of 100,000 entries on the in-memory
 // screen. A move costs the same whatever the panel's size. End and Home
 // repaint one window of rows: the same for 1,000 entries as for 100,000.
-// And the hooks of the default wex.ini, as a directory read calls them.
+// And the hooks of the default wex.ini, alone and as reading and sorting a
+// directory call them.
 //
 // The trees are made once under $WEX_BENCH_DIRS (default /tmp/wex-panels-bench):
 // dN holds N empty files f000001.txt ... and four directories.
@@ -24,9 +25,11 @@
 #include "app/key_map.h"
 #include "app/main_loop.h"
 #include "app/screen_session.h"
+#include "lisp/collector.h"
 #include "lisp/evaluator.h"
 #include "lisp/interpreter.h"
 #include "lisp/message.h"
+#include "panels/directory.h"
 #include "screen/keyboard.h"
 #include "screen/keys.h"
 #include "screen/memory_backend.h"
@@ -120,18 +123,37 @@ void BM_NameLists(benchmark::State& state) {
 }
 BENCHMARK(BM_NameLists)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// An interpreter that has loaded the default wex.ini.
+class DefaultInit {
+public:
+    DefaultInit() : interpreter_(12000), keys_(interpreter_) {
+        util::nls_init();
+        app::app_state().key_map = &keys_;
+        loaded_ = lisp::load_file(interpreter_, WEX_DEFAULT_INIT) == 0;
+    }
+    ~DefaultInit() { app::app_state() = app::AppState{}; }
+    DefaultInit(const DefaultInit&) = delete;
+    DefaultInit& operator=(const DefaultInit&) = delete;
+
+    bool loaded() const { return loaded_; }
+    lisp::LispInterpreter& interpreter() { return interpreter_; }
+
+private:
+    lisp::LispInterpreter interpreter_;
+    app::KeyMap keys_;
+    bool loaded_ = false;
+};
+
 // What a read asks the default wex.ini about each entry: once whether it is
 // hidden, twice for its colour (when read and when sorted). The names mix
 // plain files, executables, archives and directories.
 void BM_DefaultInitHooks(benchmark::State& state) {
-    util::nls_init();
-    lisp::LispInterpreter interpreter(12000);
-    app::KeyMap keys(interpreter);
-    app::app_state().key_map = &keys;
-    if (lisp::load_file(interpreter, WEX_DEFAULT_INIT) != 0) {
+    DefaultInit init;
+    if (!init.loaded()) {
         state.SkipWithError("the default wex.ini did not load");
         return;
     }
+    lisp::LispInterpreter& interpreter = init.interpreter();
     struct Entry {
         const char* name;
         std::int32_t attribute;
@@ -147,9 +169,47 @@ void BM_DefaultInitHooks(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.SetLabel("per entry: hidden-file-p, decide-file-color twice");
-    app::app_state() = app::AppState{};
 }
 BENCHMARK(BM_DefaultInitHooks);
+
+// Reading a directory and sorting its panel by name with the default
+// wex.ini: the sort asks the colour hook again about every entry, in the
+// sorted order.
+void BM_DefaultInitReadAndSort(benchmark::State& state) {
+    DefaultInit init;
+    if (!init.loaded()) {
+        state.SkipWithError("the default wex.ini did not load");
+        return;
+    }
+    std::string dir = tree(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        panels::Directory panel(dir);
+        benchmark::DoNotOptimize(panel.getNumberOfFiles());
+        state.PauseTiming();
+        lisp::collect_garbage(init.interpreter());
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DefaultInitReadAndSort)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_DefaultInitSort(benchmark::State& state) {
+    DefaultInit init;
+    if (!init.loaded()) {
+        state.SkipWithError("the default wex.ini did not load");
+        return;
+    }
+    panels::Directory panel(tree(100000));
+    for (auto _ : state) {
+        panel.sort(panels::ST_NAME);
+        state.PauseTiming();
+        panel.sort(panels::ST_LENGTH);  // unsorted again
+        lisp::collect_garbage(init.interpreter());
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_DefaultInitSort)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
