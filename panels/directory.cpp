@@ -6,6 +6,7 @@
 
 #include "lisp/message.h"
 #include "panels/directory_reader.h"
+#include "panels/entry_pool.h"
 #include "panels/panel_hooks.h"
 #include "util/dbcs.h"
 #include "util/encoding.h"
@@ -47,7 +48,8 @@ Directory::Directory(const std::string& path, NoRead) : path_(panel_path(path)) 
 std::unique_ptr<Directory> Directory::twin(const Directory& first) {
     std::unique_ptr<Directory> copy(new Directory(first.path_, NoRead{}));
     copy->entries_.reserve(first.entries_.size());
-    for (const auto& entry : first.entries_) copy->entries_.push_back(std::make_unique<FileEntry>(*entry));
+    entry_pool::visit_in_order(first.entries_,
+                               [&](std::size_t i) { copy->entries_.push_back(std::make_unique<FileEntry>(*first.entries_[i])); });
     copy->cursor_ = first.cursor_;
     copy->top_ = first.top_;
     copy->showAll_ = first.showAll_;

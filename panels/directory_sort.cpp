@@ -11,6 +11,7 @@
 
 #include "lisp/message.h"
 #include "panels/directory.h"
+#include "panels/entry_pool.h"
 #include "util/dbcs.h"
 
 namespace panels {
@@ -81,7 +82,7 @@ int by_extension(const Folded& a, const Folded& b) {
 
 std::vector<Folded> folded(std::vector<std::unique_ptr<FileEntry>>& entries) {
     std::vector<Folded> keyed(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    entry_pool::visit_in_order(entries, [&](std::size_t i) {
         Folded& item = keyed[i];
         item.entry = std::move(entries[i]);
         const std::string& name = item.entry->getName();
@@ -91,7 +92,7 @@ std::vector<Folded> folded(std::vector<std::unique_ptr<FileEntry>>& entries) {
         item.prefix = prefix_key(item.name);
         std::size_t dot = name.rfind('.');
         item.extension = dot == std::string::npos ? name.size() : dot;
-    }
+    });
     return keyed;
 }
 
@@ -104,8 +105,9 @@ void sort_by_name(std::vector<std::unique_ptr<FileEntry>>& entries) {
         bool file;
     };
     std::vector<Key> keys(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
+    entry_pool::visit_in_order(entries, [&](std::size_t i) {
         keys[i] = {prefix_key(entries[i]->getName()), static_cast<std::uint32_t>(i), !entries[i]->isDirectory()};
+    });
     std::stable_sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
         if (a.file != b.file) return b.file;
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
@@ -147,7 +149,7 @@ Directory& Directory::sort(int type) {
     sortType_ = type;
     // Re-added one by one, so the colour hook sees every entry again.
     entries_.reserve(array.size());
-    for (auto& entry : array) add(std::move(entry));
+    entry_pool::visit_in_order(array, [&](std::size_t i) { add(std::move(array[i])); });
     --busy_;
     return *this;
 }
