@@ -136,7 +136,7 @@ StatusReader::~StatusReader() {
 char* StatusReader::store_name(const char* name) {
     std::size_t length = std::strlen(name) + 1;
     if (name_blocks_.empty() || block_used_ + length > kNameBlock) {
-        name_blocks_.push_back(std::make_unique<char[]>(std::max(kNameBlock, length)));
+        name_blocks_.push_back(std::make_unique_for_overwrite<char[]>(std::max(kNameBlock, length)));
         block_used_ = 0;
     }
     char* copy = name_blocks_.back().get() + block_used_;
