@@ -57,14 +57,15 @@ struct XattrArguments {
 std::atomic<bool> relative_reads_missing{false};
 
 // The stored attribute text of a record (through links), as getxattr
-// answers it; by the full path where the kernel lacks the relative call
-// (or a filter refuses it).
+// answers it; by the full path where the kernel lacks the relative call or
+// a system-call filter refuses it (reading a user attribute is never
+// refused with EPERM otherwise), from then on for every record.
 long read_stored_value(int directory, const char* name, const std::string& prefix, char* text, std::size_t room) {
     if (!relative_reads_missing.load(std::memory_order_relaxed)) {
         XattrArguments arguments{reinterpret_cast<std::uintptr_t>(text), static_cast<std::uint32_t>(room), 0};
         long length = syscall(kGetxattratCall, directory, name, 0, util::kAttributeXattrName, &arguments, sizeof arguments);
         if (length >= 0 || (errno != ENOSYS && errno != EPERM)) return length;
-        if (errno == ENOSYS) relative_reads_missing.store(true, std::memory_order_relaxed);
+        relative_reads_missing.store(true, std::memory_order_relaxed);
     }
     std::string path = prefix + name;
     return static_cast<long>(getxattr(path.c_str(), util::kAttributeXattrName, text, room));

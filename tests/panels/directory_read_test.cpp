@@ -2,13 +2,20 @@
 // missing directories, the reading hooks, reload.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -401,6 +408,46 @@ TEST(StatusReader, ThreadsAnswerAsOneRecordAtATimeDoes) {
         for (const std::string& name : names) never_finished.add(name.c_str());
     }
     closedir(handle);
+}
+
+// Installs a system-call filter that refuses getxattrat with EPERM, as
+// container filters do for calls they do not know.
+bool refuse_relative_attribute_reads() {
+    constexpr unsigned kGetxattrat = 464;
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kGetxattrat, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Under a filter that refuses the relative call, the stored bits are still
+// read, by full path. The filter stays with a child process.
+TEST(StatusReader, StoredBitsAreReadWhenAFilterRefusesTheRelativeCall) {
+    TempDir dir;
+    dir.file("stored", 1);
+    ASSERT_EQ(setxattr(dir.at("stored").c_str(), util::kAttributeXattrName, "6", 1, 0), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!refuse_relative_attribute_reads()) _exit(2);
+        DIR* handle = opendir(dir.path().c_str());
+        if (!handle) _exit(3);
+        panels::LocalTimeCache times;
+        bool right = true;
+        for (int i = 0; i < 2; ++i)  // the first record finds the refusal, the second knows it
+            right = right && panels::look_at_record(dirfd(handle), "stored", dir.path() + "/", times).attribute ==
+                                 (A_HIDDEN | A_SYSTEM);
+        _exit(right ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no system-call filter can be installed here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong bits; 3: no directory";
 }
 
 }  // namespace
