@@ -48,8 +48,9 @@ Directory::Directory(const std::string& path, NoRead) : path_(panel_path(path)) 
 std::unique_ptr<Directory> Directory::twin(const Directory& first) {
     std::unique_ptr<Directory> copy(new Directory(first.path_, NoRead{}));
     copy->entries_.reserve(first.entries_.size());
-    entry_pool::visit_in_order(first.entries_,
-                               [&](std::size_t i) { copy->entries_.push_back(std::make_unique<FileEntry>(*first.entries_[i])); });
+    entry_pool::visit_in_order(first.entries_, [&](std::size_t i) {
+        copy->entries_.push_back(std::make_unique<FileEntry>(*first.entries_[i]));
+    });
     copy->cursor_ = first.cursor_;
     copy->top_ = first.top_;
     copy->showAll_ = first.showAll_;

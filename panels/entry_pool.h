@@ -17,15 +17,15 @@ void release(void* slot, std::size_t size);
 
 constexpr std::size_t kLargestSlot = 128;
 
-// Calls visit(i) for every index of a list of entry pointers, fetching the
+// Calls visit(i) for every index of a list of entry owners, fetching the
 // entry a few places ahead into the cache first: a sorted panel's order
 // visits its entries all over the blocks, and the walk would otherwise
 // wait on memory at every step.
-template <typename EntryPointers, typename Visit>
-void visit_in_order(const EntryPointers& entries, Visit visit) {
+template <typename EntryOwners, typename Visit>
+void visit_in_order(const EntryOwners& entries, Visit visit) {
     constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i + kAhead < entries.size()) __builtin_prefetch(&*entries[i + kAhead]);
+        if (i + kAhead < entries.size()) __builtin_prefetch(entries[i + kAhead].get());
         visit(i);
     }
 }
