@@ -16,7 +16,6 @@
 #include "lisp/collector.h"
 #include "lisp/interpreter.h"
 #include "lisp/message.h"
-#include "panels/directory_reader.h"
 #include "screen/curses_backend.h"
 #include "screen/keyboard.h"
 #include "util/dbcs.h"
@@ -27,23 +26,6 @@ namespace app {
 namespace {
 
 constexpr int kExitNoTerminal = 1;
-
-// The first panel's directory is read on a thread of its own while the
-// init files load; the read is dropped when they may have changed files,
-// and in any case before the program ends.
-class EarlyPanelRead {
-public:
-    explicit EarlyPanelRead(const CommandLine& line) {
-        if (!line.batch) panels::start_early_read(panel_start_directory(line.left_directory));
-    }
-    ~EarlyPanelRead() { panels::drop_early_read(); }
-    EarlyPanelRead(const EarlyPanelRead&) = delete;
-    EarlyPanelRead& operator=(const EarlyPanelRead&) = delete;
-
-    void init_files_loaded(const lisp::LispInterpreter& interpreter) {
-        if (interpreter.outside_actions != 0) panels::drop_early_read();
-    }
-};
 
 // The interpreter and the key map, whose nodes the interpreter owns: the
 // map goes first.
@@ -107,7 +89,6 @@ int run(int argc, char** argv) {
         return kExitOk;
     }
 
-    EarlyPanelRead early_read(line);
     util::nls_init();
     lisp::write_stderr(std::string(kBanner) + "\n");
     LispRuntime lisp;
@@ -126,7 +107,6 @@ int run(int argc, char** argv) {
         lisp::check_garbage(*lisp.interpreter);
         return kExitOk;
     }
-    early_read.init_files_loaded(*lisp.interpreter);
     return run_full_screen(lisp, line);
 }
 

@@ -81,10 +81,6 @@ void ScreenSession::make_windows() {
     entry(state_, kRightPanelWindow)->show();
 }
 
-std::string panel_start_directory(const std::string& given) {
-    return util::full_file_system_path(given.empty() ? util::current_directory() : given);
-}
-
 // Both panels usually start in the same directory: it is read once and
 // the right panel gets a copy of what the left one read (hook answers
 // included), which halves the start-up time in a large directory.
@@ -93,7 +89,7 @@ void ScreenSession::make_panels(const std::string& left, const std::string& righ
     auto& made = state_.panel_set.panels;
     for (int side = 0; side < 2; ++side) {
         std::string& directory = directories[side];
-        directory = panel_start_directory(directory);
+        directory = util::full_file_system_path(directory.empty() ? util::current_directory() : directory);
         screen::Window* window = entry(state_, side).get();
         state_.panel_set.windows[side] = window;
         if (side == 1 && directory == directories[0]) made[side] = panels::Directory::twin(*made[0]);

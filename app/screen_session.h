@@ -14,10 +14,6 @@ namespace app {
 struct AppState;
 class KeyMap;
 
-// The full path of the directory a panel starts in, for the directory given
-// on the command line (empty: the current directory).
-std::string panel_start_directory(const std::string& given);
-
 class ScreenSession {
 public:
     ScreenSession(lisp::LispInterpreter& interpreter, AppState& state, KeyMap& keys);

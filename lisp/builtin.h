@@ -40,9 +40,4 @@ bool registry_order(const char* a, const char* b);
 // computation most of its pool allocation.
 bool borrows_argument_list(Handler handler);
 
-// True for handlers that may change files or run programs (the file and
-// process built-ins). The interpreter counts their calls, so the program
-// can tell whether its init files touched the file system.
-bool acts_outside(Handler handler);
-
 }  // namespace lisp

@@ -316,7 +316,6 @@ Cell* apply(LispInterpreter& interpreter, const char* name, Cell* args, int coun
         lisp_message(1, "lisp: Unmatch number of parameters (%s ...)\n", name);
         return nullptr;
     }
-    if (entry.acts_outside) ++interpreter.outside_actions;
     switch (entry.kind) {
     case FunctionKind::SpecialForm: return entry.handler(interpreter, args, count);
     case FunctionKind::Builtin: return call_builtin(interpreter, entry, args, count, evaluate);

@@ -18,7 +18,6 @@ struct FunctionEntry {
     Handler handler;      // built-ins
     Cell* lambda;         // user functions: (parameters . body)
     bool borrows_arguments = false;  // built-ins: see borrows_argument_list
-    bool acts_outside = false;       // built-ins: see acts_outside
 };
 
 class FunctionTable {

@@ -61,9 +61,6 @@ public:
     // between builds (the sanitizers make them several times larger).
     const char* eval_stack_base = nullptr;
 
-    // Calls of built-ins that may change files or run programs.
-    unsigned long outside_actions = 0;
-
     // Asked now and then whether to stop (nullptr: never); not owned.
     InterruptSource* interrupt_source = nullptr;
     int steps_until_interrupt_check = kStepsBetweenInterruptChecks;

@@ -2,8 +2,7 @@
 # wex end to end with its default wex.ini, in a detached tmux session on its
 # own server socket: start on a small tree, see both panels, move, enter and
 # leave a directory, mark, show hidden files, sort, switch panels, quit with
-# q and with F10, and find the terminal as it was; last, start with an init
-# file that makes a file in the starting directory and see it listed.
+# q and with F10, and find the terminal as it was.
 # Usage: wex_e2e.sh path/to/wex   (wex.ini is read from beside it)
 set -u
 wex=$(realpath "$1")
@@ -44,16 +43,16 @@ cursor_on() { pane -e | grep -c $'\e\\[30m\e\\[106m.*'"$1"; }
 cat >"$work/run" <<SCRIPT
 echo BEFORE-WEX
 modes=\$(stty -g)
-cd '$tree' && '$wex' "\$@" 2>'$work/stderr'
+cd '$tree' && '$wex' 2>'$work/stderr'
 status=\$?
 if [ "\$(stty -g)" = "\$modes" ]; then modes=kept; else modes=changed; fi
 echo "\$status \$modes" >'$work/status.new'
 mv '$work/status.new' '$work/status'
 exec sleep 600
 SCRIPT
-start_wex() {  # arguments for wex
+start_wex() {
     rm -f "$work/status"
-    T respawn-pane -k -t wex "TERM=tmux-256color sh '$work/run' $*"
+    T respawn-pane -k -t wex "TERM=tmux-256color sh '$work/run'"
     wait_for "left 1" "$tree" || { echo "FAIL wex did not show its panels:"; pane; exit 1; }
 }
 
@@ -122,13 +121,5 @@ start_wex
 key F10
 check "F10: exit status and terminal modes" "0 kept" "$(exit_status)"
 check "F10: alternate screen left" "0" "$(format '#{alternate_on}')"
-
-# An init file that makes a file in the starting directory: the panel lists
-# it, though wex began reading that directory before the init files ran.
-printf '(system "touch made-by-init")\n' >"$work/make.l"
-start_wex -f "$work/make.l"
-check "a file an init file made is listed" "made-by-init" "$(left 6 | awk '{print $NF}')"
-key q
-check "init-file start: exit status and terminal modes" "0 kept" "$(exit_status)"
 
 finish_checks

@@ -107,28 +107,6 @@ TEST_F(LispTest, RedefiningABuiltinKeepsOneEntry) {
     EXPECT_EQ(run("(car 1)"), "(1)");
 }
 
-// Calls of the built-ins that may change files or run programs are counted
-// however they are reached; everything else is not.
-TEST_F(LispTest, CallsOfFileAndProcessBuiltinsAreCounted) {
-    const struct {
-        const char* program;
-        unsigned long calls;
-    } cases[] = {
-        {"(+ 1 2) (string-tail= \"a.sh\" \".sh\") (list (car '(1)))", 0},
-        {"(stat \"/\")", 1},
-        {"(getenv \"HOME\")", 1},
-        {"(redirect (+ 1 2))", 1},  // a special form
-        {"(defun look () (stat \"/\")) (look) (look)", 2},
-        {"(mapcar 'stat '(\"/\" \"/tmp\"))", 2},
-        {"(defun stat (path) path) (stat \"/\")", 0},  // a user's function of that name
-    };
-    for (const auto& c : cases) {
-        interpreter->outside_actions = 0;
-        run(c.program);
-        EXPECT_EQ(interpreter->outside_actions, c.calls) << c.program;
-    }
-}
-
 TEST_F(LispTest, RunawayRecursionIsStoppedWithAMessage) {
     EXPECT_EQ(run("(defun down (n) (down (list n))) (down 1)"), "nil");
     EXPECT_EQ(messages(), "lisp: Evaluation nested too deeply; the command was stopped.\n");

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "panels/directory.h"
-#include "panels/directory_reader.h"
 #include "panels/status_reader.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/fixture_tree.h"
@@ -409,45 +408,6 @@ TEST(StatusReader, ThreadsAnswerAsOneRecordAtATimeDoes) {
         for (const std::string& name : names) never_finished.add(name.c_str());
     }
     closedir(handle);
-}
-
-// A read started early is what the next read of that directory shows,
-// once; a read of another directory, or a drop, ends it unused.
-TEST(EarlyRead, TheNextReadOfTheSameDirectoryTakesItOnce) {
-    TempDir dir;
-    dir.file("before", 1);
-    panels::start_early_read(dir.path());
-    panels::wait_for_early_read();
-    dir.file("after", 1);  // made once the early read has every name
-    Directory panel(dir.path());
-    EXPECT_NE(panel.find("before"), nullptr);
-    EXPECT_EQ(panel.find("after"), nullptr) << "the early read was not taken";
-    Directory again(dir.path());
-    EXPECT_NE(again.find("after"), nullptr) << "the early read was taken twice";
-}
-
-TEST(EarlyRead, AnotherDirectoryOrADropEndsItUnused) {
-    TempDir first;
-    TempDir other;
-    other.file("only-in-other", 1);
-    for (bool dropped : {false, true}) {
-        std::string late = dropped ? "after-drop" : "after-other-read";
-        panels::start_early_read(first.path());
-        panels::wait_for_early_read();
-        first.file(late, 1);
-        if (dropped) {
-            panels::drop_early_read();
-        } else {
-            Directory elsewhere(other.path());
-            EXPECT_NE(elsewhere.find("only-in-other"), nullptr) << "another directory's early read was taken";
-        }
-        Directory panel(first.path());
-        EXPECT_NE(panel.find(late), nullptr) << late;
-    }
-    panels::start_early_read(first.path() + "/missing");
-    Directory missing(first.path() + "/missing");
-    EXPECT_EQ(missing.getNumberOfFiles(), 0);
-    panels::drop_early_read();  // nothing left to drop
 }
 
 // Installs a system-call filter that refuses getxattrat with EPERM, as
