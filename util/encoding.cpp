@@ -161,6 +161,15 @@ std::string utf8_in(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
+        // ASCII is itself: a run of it is copied whole (a file such as
+        // wex.ini is mostly ASCII with a few other characters).
+        std::size_t ascii_end = i;
+        while (ascii_end < text.size() && static_cast<unsigned char>(text[ascii_end]) < 0x80) ++ascii_end;
+        if (ascii_end > i) {
+            out.append(text.substr(i, ascii_end - i));
+            i = ascii_end;
+            continue;
+        }
         char32_t c;
         std::size_t len = decode_utf8(text, i, c);
         if (len == 0) {
