@@ -58,15 +58,12 @@ private:
         if (cd == reinterpret_cast<iconv_t>(-1)) return;
         for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
             if (!is_lead_byte(static_cast<unsigned char>(lead))) continue;
-            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-                if (!is_trail_byte(static_cast<unsigned char>(trail))) continue;
-                char32_t c = convert_pair(cd, lead, trail);
-                if (c == kNoChar) continue;
+            convert_row(cd, lead, [&](unsigned trail, char32_t c) {
                 pair_[lead_index(static_cast<unsigned char>(lead)) * 256 + trail] = c;
                 // Lower codes win for duplicate mappings; private-use
                 // characters stay unreachable so that they are escaped.
                 if (!is_private_use(c)) reverse_.push_back({c, lead * 256 + trail});
-            }
+            });
         }
         iconv_close(cd);
         // A sorted array, built in one piece: much cheaper at start-up than
@@ -77,6 +74,51 @@ private:
         auto last = std::unique(reverse_.begin(), reverse_.end(),
                                 [](const Mapping& a, const Mapping& b) { return a.unicode == b.unicode; });
         reverse_.erase(last, reverse_.end());
+    }
+
+    // Converts the pairs of one lead byte with as few iconv calls as it
+    // takes (a call per pair made up most of the start-up time): a run of
+    // pairs at a time, as long as each gives exactly one character, else
+    // pair by pair. A pair iconv refuses has no character. found(trail, c)
+    // is called for every pair that has one, in trail order.
+    template <typename Found>
+    static void convert_row(iconv_t cd, unsigned lead, Found found) {
+        std::array<unsigned char, 256> trails{};
+        std::array<char, 512> in{};
+        std::size_t count = 0;
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            if (!is_trail_byte(static_cast<unsigned char>(trail))) continue;
+            trails[count] = static_cast<unsigned char>(trail);
+            in[2 * count] = static_cast<char>(lead);
+            in[2 * count + 1] = static_cast<char>(trail);
+            ++count;
+        }
+        for (std::size_t done = 0; done < count;) {
+            std::array<unsigned char, 4 * 256> out;
+            char* inp = in.data() + 2 * done;
+            char* outp = reinterpret_cast<char*>(out.data());
+            std::size_t inleft = 2 * (count - done), outleft = out.size();
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            bool refused = iconv(cd, &inp, &inleft, &outp, &outleft) == static_cast<std::size_t>(-1) && errno == EILSEQ;
+            std::size_t consumed = static_cast<std::size_t>(inp - in.data()) - 2 * done;  // bytes
+            std::size_t produced = out.size() - outleft;                                    // bytes
+            std::size_t pairs = (consumed + 1) / 2;
+            for (std::size_t k = 0; k < pairs; ++k) {
+                char32_t c = consumed % 2 == 0 && produced == 2 * consumed ? read_utf32(&out[4 * k])
+                                                                           : convert_pair(cd, lead, trails[done + k]);
+                if (c != kNoChar) found(trails[done + k], c);
+            }
+            done += pairs;
+            if (pairs == 0 && !refused) {  // stopped for another reason: this pair alone
+                char32_t c = convert_pair(cd, lead, trails[done]);
+                if (c != kNoChar) found(trails[done], c);
+            }
+            if (pairs == 0 || refused) ++done;
+        }
+    }
+
+    static char32_t read_utf32(const unsigned char* b) {
+        return static_cast<char32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<char32_t>(b[3]) << 24);
     }
 
     static char32_t convert_pair(iconv_t cd, unsigned lead, unsigned trail) {

@@ -1,7 +1,9 @@
 #include "util/encoding.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cstddef>
 #include <string>
 
 #include "util/dbcs.h"
@@ -97,6 +99,36 @@ TEST(Encoding, Cp932CharactersMapToUnicode) {
     EXPECT_EQ(util::cp932_to_unicode(0xB1, 0), U'\uFF71');
     EXPECT_EQ(util::cp932_to_unicode(0x80, 0), 0u);
     EXPECT_EQ(util::cp932_to_unicode(0x81, 0x20), 0u);  // not a trail byte
+}
+
+// The table is built from iconv a run of pairs at a time; every pair must
+// map as iconv maps that pair alone (nothing where it refuses the pair or
+// gives anything but one character).
+TEST(Encoding, EveryDoubleBytePairMapsAsIconvMapsItAlone) {
+    util::nls_init();
+    iconv_t cd = iconv_open("UTF-32LE", "CP932");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    int mapped = 0;
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!util::is_lead_byte(static_cast<char>(lead))) continue;
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            unsigned char out[8];
+            char* inp = in;
+            char* outp = reinterpret_cast<char*>(out);
+            std::size_t inleft = 2, outleft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            bool one = iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<std::size_t>(-1) && inleft == 0 &&
+                       sizeof out - outleft == 4;
+            char32_t alone = one ? static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24) : 0;
+            ASSERT_EQ(util::cp932_to_unicode(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)), alone)
+                << std::hex << lead << " " << trail;
+            mapped += alone != 0;
+        }
+    }
+    iconv_close(cd);
+    EXPECT_GT(mapped, 7000) << "the double-byte characters of code page 932";
 }
 
 struct SourceCase {
