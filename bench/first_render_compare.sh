@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# first_render_compare.sh [BUILD] [RUNS] - wex against nnn and mc: time from
+# first_render_compare.sh [BUILD] [RUNS] [ROUNDS] - wex against nnn and mc: time from
 # start until the first file name is on screen, and until the last one is
 # (End pressed as soon as the first shows), in directories of 1,000, 10,000
 # and 100,000 files, all in one tmux pane of 120 x 40.
 #
 #   BUILD  the build directory holding wex and its wex.ini (default: build)
-#   RUNS   measured runs per program and size (default: 5)
+#   RUNS   measured runs per program and size in each round (default: 5)
+#   ROUNDS how many times the programs take turns at each size (default: 1);
+#          the speed of a shared machine drifts, and taking turns keeps the
+#          programs' figures comparable. The table shows the median of the
+#          rounds' medians.
 #
 # wex runs with the default wex.ini; nnn as installed; mc with -u (no
 # subshell: its start-up then does not include starting a shell). nnn and mc
@@ -16,6 +20,7 @@
 set -eu
 build=${1:-build}
 runs=${2:-5}
+rounds=${3:-1}
 root=${WEX_BENCH_ROOT:-/tmp/fmbench}
 shared=${WEX_SHARED_BENCH:-/work/shared/bench}
 wex=$(realpath "$build/wex")
@@ -38,12 +43,17 @@ measure() {  # label size quit-keys command...
     -k End -M "$(printf 'f%06d.txt' "$size")" -q "$quit" -l "$label/$size" -- "$@" | tee -a "$results"
 }
 for size in 1000 10000 100000; do
-  measure wex "$size" q "$wex"
-  measure nnn "$size" q nnn
-  measure mc "$size" F10 mc -u
+  for ((round = 1; round <= rounds; round++)); do
+    measure wex "$size" q "$wex"
+    measure nnn "$size" q nnn
+    measure mc "$size" F10 mc -u
+  done
 done
 
-median() { awk -v l="$1/$2" -v m="$3" '$2 == l && $3 == m { sub("median=", "", $4); print $4 }' "$results"; }
+median() {  # label size measure: the median of the rounds' medians
+  awk -v l="$1/$2" -v m="$3" '$2 == l && $3 == m { sub("median=", "", $4); print $4 }' "$results" | sort -n |
+    awk '{ v[NR] = $1 } END { if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
 echo
 printf '%-8s %-6s %12s %12s %12s\n' files program "first (ms)" "last (ms)" "End (ms)"
 for size in 1000 10000 100000; do
