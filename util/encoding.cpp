@@ -130,7 +130,7 @@ private:
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
         std::size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
         if (r == static_cast<std::size_t>(-1) || inleft != 0 || sizeof out - outleft != 4) return kNoChar;
-        return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+        return read_utf32(out);
     }
 
     static std::size_t lead_index(unsigned char lead) { return lead < 0xE0 ? lead - 0x81u : lead - 0xE0u + 31u; }
