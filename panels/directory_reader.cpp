@@ -1,7 +1,12 @@
 #include "panels/directory_reader.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
+#include <memory>
+#include <vector>
+
+#include "panels/attribute_memory.h"
 #include "panels/status_reader.h"
 #include "util/encoding.h"
 
@@ -33,8 +38,11 @@ bool read_directory(const std::string& path, const std::function<void(const Dire
     int fd = dirfd(handle.get());
     if (external.empty() || external.back() != '/') external += '/';
 
+    struct stat self {};
+    bool remembering = fstat(fd, &self) == 0;
+    std::unique_ptr<AttributeMemory> memory = remembering ? std::make_unique<AttributeMemory>(self) : nullptr;
     // Helper threads look at the first records while the rest are read.
-    StatusReader statuses(fd, external);
+    StatusReader statuses(fd, external, memory.get());
     while (dirent* raw = readdir(handle.get())) statuses.add(raw->d_name);
     statuses.finish();
     if (expect) expect(statuses.size());
@@ -48,6 +56,11 @@ bool read_directory(const std::string& path, const std::function<void(const Dire
         record.time = status.time;
         record.name = util::to_internal(statuses.name(i));
         visit(record);
+    }
+    if (memory && statuses.size() >= AttributeMemory::kWorthRemembering) {
+        std::vector<AttributeMemory::Entry> kept(statuses.size());
+        for (std::size_t i = 0; i < kept.size(); ++i) kept[i] = statuses.kept(i);
+        memory->keep(kept);
     }
     return true;
 }

@@ -89,20 +89,31 @@ unsigned worker_count() {
 struct StatusReader::Chunk {
     const char* names[kChunk];
     RecordStatus statuses[kChunk];
+    AttributeMemory::Entry kept[kChunk];
+    std::size_t first = 0;  // the place of names[0] in the listing
     std::size_t count = 0;
     std::atomic<bool> done{false};
 };
 
-RecordStatus look_at_record(int directory, const char* name, const std::string& prefix, LocalTimeCache& times) {
+RecordStatus look_at_record(int directory, const char* name, const std::string& prefix, LocalTimeCache& times,
+                            Recall* recall) {
     bool dangling = false;
     struct stat status = final_status(directory, name, dangling);
     RecordStatus record;
     unsigned natural = util::natural_attributes(status, dangling, name);
     record.attribute = natural;
-    if (!dangling && may_carry_stored(status.st_mode)) {
+    bool carries = !dangling && may_carry_stored(status.st_mode);
+    bool known = carries && recall && recall->memory && recall->memory->known_plain(recall->position, status);
+    bool plain = known;
+    if (carries && !known) {
         char text[util::kStoredValueRoom];
         long length = read_stored_value(directory, name, prefix, text, sizeof text);
+        plain = length < 0 && (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP);
         record.attribute = util::apply_stored_value(natural, text, length);
+    }
+    if (recall) {
+        recall->read_stored = carries && !known;
+        if (recall->memory) recall->kept = remembered_entry(status, plain, recall->memory->device(), recall->read_started);
     }
     record.size = static_cast<std::int64_t>(status.st_size);
     util::DosTimestamp stamp = times.stamp(status.st_mtime);
@@ -122,7 +133,8 @@ util::DosTimestamp LocalTimeCache::stamp(std::time_t seconds) {
     return stamp_;
 }
 
-StatusReader::StatusReader(int directory, std::string prefix) : directory_(directory), prefix_(std::move(prefix)) {}
+StatusReader::StatusReader(int directory, std::string prefix, const AttributeMemory* memory)
+    : directory_(directory), prefix_(std::move(prefix)), memory_(memory), read_started_(memory ? memory_clock() : 0) {}
 
 StatusReader::~StatusReader() {
     stopping_.store(true);
@@ -147,7 +159,10 @@ char* StatusReader::store_name(const char* name) {
 }
 
 void StatusReader::add(const char* name) {
-    if (count_ % kChunk == 0) chunks_.push_back(std::make_unique<Chunk>());
+    if (count_ % kChunk == 0) {
+        chunks_.push_back(std::make_unique<Chunk>());
+        chunks_.back()->first = count_;
+    }
     Chunk& chunk = *chunks_.back();
     chunk.names[chunk.count++] = store_name(name);
     ++count_;
@@ -163,6 +178,10 @@ void StatusReader::finish() {
         closed_ = true;
     }
     work_arrived_.notify_all();
+}
+
+const AttributeMemory::Entry& StatusReader::kept(std::size_t index) const {
+    return chunks_[index / kChunk]->kept[index % kChunk];
 }
 
 const char* StatusReader::name(std::size_t index) const { return chunks_[index / kChunk]->names[index % kChunk]; }
@@ -188,7 +207,17 @@ StatusReader::Chunk* StatusReader::take_submitted(bool wait) {
 
 void StatusReader::read_chunk(Chunk& chunk) {
     LocalTimeCache times;
-    for (std::size_t i = 0; i < chunk.count; ++i) chunk.statuses[i] = look_at_record(directory_, chunk.names[i], prefix_, times);
+    Recall recall;
+    recall.memory = memory_;
+    recall.read_started = read_started_;
+    std::size_t reads = 0;
+    for (std::size_t i = 0; i < chunk.count; ++i) {
+        recall.position = chunk.first + i;
+        chunk.statuses[i] = look_at_record(directory_, chunk.names[i], prefix_, times, &recall);
+        chunk.kept[i] = recall.kept;
+        reads += recall.read_stored;
+    }
+    stored_reads_.fetch_add(reads, std::memory_order_relaxed);
     chunk.done.store(true, std::memory_order_release);
     chunk.done.notify_all();
 }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "panels/attribute_memory.h"
 #include "util/dos_time.h"
 
 namespace panels {
@@ -46,12 +47,23 @@ private:
     util::DosTimestamp stamp_{};
 };
 
+// How the reading of one record uses the directory's attribute memory.
+struct Recall {
+    const AttributeMemory* memory = nullptr;
+    std::int64_t read_started = 0;  // memory_clock() as the reading began
+    std::size_t position = 0;       // the record's place in the listing
+    AttributeMemory::Entry kept;    // set: what to remember of it
+    bool read_stored = false;       // set: user.wex.attrib was read
+};
+
 // What one record of the open directory `directory` looks like: its own
-// status, its target's for a link, and user.wex.attrib (through links).
-// prefix is the directory's path in the system encoding, ending in '/', for
-// kernels that can read the attribute only by full path. A record that
-// vanished or cannot be looked at has the bits of a dangling link.
-RecordStatus look_at_record(int directory, const char* name, const std::string& prefix, LocalTimeCache& times);
+// status, its target's for a link, and user.wex.attrib (through links),
+// unless recall's memory knows the record carries none. prefix is the
+// directory's path in the system encoding, ending in '/', for kernels that
+// can read the attribute only by full path. A record that vanished or
+// cannot be looked at has the bits of a dangling link.
+RecordStatus look_at_record(int directory, const char* name, const std::string& prefix, LocalTimeCache& times,
+                            Recall* recall = nullptr);
 
 // Reads user.wex.attrib by full path only, as kernels before 6.13 must
 // (false goes back to trying the relative call); for tests of that route.
@@ -61,8 +73,10 @@ class StatusReader {
 public:
     // Records of the open directory `directory`, whose path in the system
     // encoding is prefix (ending in '/'). The directory must stay open as
-    // long as the reader lives. Threads are started only where they pay.
-    StatusReader(int directory, std::string prefix);
+    // long as the reader lives, and so must memory, when given: records it
+    // knows are not asked for their stored attribute. Threads are started
+    // only where they pay.
+    StatusReader(int directory, std::string prefix, const AttributeMemory* memory = nullptr);
     ~StatusReader();
     StatusReader(const StatusReader&) = delete;
     StatusReader& operator=(const StatusReader&) = delete;
@@ -76,6 +90,11 @@ public:
     const char* name(std::size_t index) const;
     // Record index (after finish), waiting for or looking at it as needed.
     const RecordStatus& get(std::size_t index);
+
+    // What to remember of record index (after get(index)).
+    const AttributeMemory::Entry& kept(std::size_t index) const;
+    // How many stored attributes were read (after get of every record).
+    std::size_t stored_reads() const { return stored_reads_.load(); }
 
     std::size_t thread_count() const { return workers_.size(); }
 
@@ -91,6 +110,9 @@ private:
 
     int directory_;
     std::string prefix_;
+    const AttributeMemory* memory_;
+    std::int64_t read_started_;
+    std::atomic<std::size_t> stored_reads_{0};
     std::size_t count_ = 0;
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::vector<std::unique_ptr<char[]>> name_blocks_;
