@@ -11,7 +11,11 @@
 #          programs' figures comparable. The table shows the median of the
 #          rounds' medians.
 #
-# wex runs with the default wex.ini; nnn as installed; mc with -u (no
+# wex runs with the default wex.ini, twice: "wex" keeps one HOME for the
+# warm-up and the measured runs, so it starts with what the warm-up
+# remembered of the directory (the stored-attribute memory in ~/.cache/wex);
+# "wex-new" gets a fresh HOME for every run, as on the first visit of a
+# directory. nnn as installed; mc with -u (no
 # subshell: its start-up then does not include starting a shell). nnn and mc
 # are installed with apt-get when missing (as root). The directories are
 # made by make_dirs.sh under $WEX_BENCH_ROOT (default /tmp/fmbench); the
@@ -36,17 +40,19 @@ bash "$shared/make_dirs.sh" "$root"
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
-measure() {  # label size quit-keys command...
-  local label=$1 size=$2 quit=$3
-  shift 3
-  bash "$shared/first_render.sh" -n "$runs" -w 1 -d "$root/d$size" -m f000001.txt \
+measure() {  # label size quit-keys fresh-home(0/1) command...
+  local label=$1 size=$2 quit=$3 fresh=()
+  (($4)) && fresh=(-F)
+  shift 4
+  bash "$shared/first_render.sh" -n "$runs" -w 1 "${fresh[@]}" -d "$root/d$size" -m f000001.txt \
     -k End -M "$(printf 'f%06d.txt' "$size")" -q "$quit" -l "$label/$size" -- "$@" | tee -a "$results"
 }
 for size in 1000 10000 100000; do
   for ((round = 1; round <= rounds; round++)); do
-    measure wex "$size" q "$wex"
-    measure nnn "$size" q nnn
-    measure mc "$size" F10 mc -u
+    measure wex "$size" q 0 "$wex"
+    measure wex-new "$size" q 1 "$wex"
+    measure nnn "$size" q 0 nnn
+    measure mc "$size" F10 0 mc -u
   done
 done
 
@@ -55,10 +61,10 @@ median() {  # label size measure: the median of the rounds' medians
     awk '{ v[NR] = $1 } END { if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
 }
 echo
-printf '%-8s %-6s %12s %12s %12s\n' files program "first (ms)" "last (ms)" "End (ms)"
+printf '%-8s %-7s %12s %12s %12s\n' files program "first (ms)" "last (ms)" "End (ms)"
 for size in 1000 10000 100000; do
-  for label in wex nnn mc; do
-    printf '%-8s %-6s %12s %12s %12s\n' "$size" "$label" "$(median $label $size first)" \
+  for label in wex wex-new nnn mc; do
+    printf '%-8s %-7s %12s %12s %12s\n' "$size" "$label" "$(median $label $size first)" \
       "$(median $label $size second)" "$(median $label $size keys)"
   done
 done

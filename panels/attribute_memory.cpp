@@ -24,6 +24,7 @@ constexpr std::int64_t kSettled = 2 * kSecond;
 // Memories kept at most; the oldest go when a new one would pass this.
 constexpr std::size_t kMostMemories = 200;
 constexpr std::size_t kMemoriesAfterPruning = 150;
+constexpr std::size_t kEntriesPerWrite = 4096;
 
 struct FileHeader {
     char magic[8];
@@ -146,22 +147,36 @@ bool AttributeMemory::known_plain(std::size_t position, const struct stat& statu
     return entry && entry->changed != kUnknown && entry->changed == changed_time(status);
 }
 
-void AttributeMemory::keep(const std::vector<Entry>& entries) const {
-    if (file_.empty()) return;
-    if (entries.size() == count_ && (count_ == 0 || std::memcmp(entries.data(), entries_, count_ * sizeof(Entry)) == 0))
-        return;
+bool AttributeMemory::same_as_loaded(std::size_t count, const std::function<Entry(std::size_t)>& entry_at) const {
+    if (count != count_) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        Entry entry = entry_at(i);
+        if (entry.inode != entries_[i].inode || entry.changed != entries_[i].changed) return false;
+    }
+    return true;
+}
+
+void AttributeMemory::keep(std::size_t count, const std::function<Entry(std::size_t)>& entry_at) const {
+    if (file_.empty() || same_as_loaded(count, entry_at)) return;
     std::string folder = file_.substr(0, file_.rfind('/'));
     if (!prepare_folder(folder)) return;
     FileHeader header{};
     std::memcpy(header.magic, kMagic, sizeof kMagic);
     header.device = device_;
     header.inode = inode_;
-    header.count = entries.size();
+    header.count = count;
     // Written aside and renamed into place: a reader never sees half a file.
     std::string temporary = file_ + "." + std::to_string(getpid()) + ".new";
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
-    bool written = write_all(fd, &header, sizeof header) && write_all(fd, entries.data(), entries.size() * sizeof(Entry));
+    bool written = write_all(fd, &header, sizeof header);
+    std::vector<Entry> block;
+    block.reserve(kEntriesPerWrite);
+    for (std::size_t i = 0; written && i < count; i += block.size()) {
+        block.clear();
+        for (std::size_t k = i; k < count && block.size() < kEntriesPerWrite; ++k) block.push_back(entry_at(k));
+        written = write_all(fd, block.data(), block.size() * sizeof(Entry));
+    }
     written = close(fd) == 0 && written;
     bool fresh = !mapping_ && access(file_.c_str(), F_OK) != 0;
     if (!written || rename(temporary.c_str(), file_.c_str()) != 0) {

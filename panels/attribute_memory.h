@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -51,11 +52,13 @@ public:
     // known to carry no stored attribute. Safe from several threads.
     bool known_plain(std::size_t position, const struct stat& status) const;
 
-    // Keeps entries (one per position) for the next reading, unless they
-    // are what was loaded.
-    void keep(const std::vector<Entry>& entries) const;
+    // Keeps count entries, entry_at(position) each, for the next reading,
+    // unless they are what was loaded.
+    void keep(std::size_t count, const std::function<Entry(std::size_t)>& entry_at) const;
 
 private:
+    bool same_as_loaded(std::size_t count, const std::function<Entry(std::size_t)>& entry_at) const;
+
     const Entry* by_inode(std::uint64_t inode) const;
 
     std::uint64_t device_;

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <memory>
-#include <vector>
 
 #include "panels/attribute_memory.h"
 #include "panels/status_reader.h"
@@ -57,11 +56,8 @@ bool read_directory(const std::string& path, const std::function<void(const Dire
         record.name = util::to_internal(statuses.name(i));
         visit(record);
     }
-    if (memory && statuses.size() >= AttributeMemory::kWorthRemembering) {
-        std::vector<AttributeMemory::Entry> kept(statuses.size());
-        for (std::size_t i = 0; i < kept.size(); ++i) kept[i] = statuses.kept(i);
-        memory->keep(kept);
-    }
+    if (memory && statuses.size() >= AttributeMemory::kWorthRemembering)
+        memory->keep(statuses.size(), [&statuses](std::size_t i) { return statuses.kept(i); });
     return true;
 }
 
