@@ -4,8 +4,9 @@ namespace lisp {
 
 namespace {
 
-// Names in byte order of their code page 932 form (upper-case ASCII, then
-// lower case, then the Japanese words).
+// Names in code page 932, the internal text, so that making the table
+// converts nothing; in byte order (upper-case ASCII, then lower case, then
+// the Japanese words).
 const ConstantEntry kConstants[] = {
     {"A_ARCHIVE", 32},
     {"A_DIR", 16},
@@ -246,14 +247,14 @@ const ConstantEntry kConstants[] = {
     {"nil", 0},
     {"t", 1},
     {"true", 1},
-    {"いいえ", 0},
-    {"いいよ", 1},
-    {"いやだ", 0},
-    {"うん", 1},
-    {"はい", 1},
-    {"やだ", 0},
-    {"偽", 0},
-    {"真", 1},
+    {"\x82\xa2\x82\xa2\x82\xa6", 0},  // いいえ
+    {"\x82\xa2\x82\xa2\x82\xe6", 1},  // いいよ
+    {"\x82\xa2\x82\xe2\x82\xbe", 0},  // いやだ
+    {"\x82\xa4\x82\xf1", 1},  // うん
+    {"\x82\xcd\x82\xa2", 1},  // はい
+    {"\x82\xe2\x82\xbe", 0},  // やだ
+    {"\x8b\x55", 0},  // 偽
+    {"\x90\x5e", 1},  // 真
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "lisp/limalloc.h"
 #include "lisp/message.h"
 #include "lisp/messages.h"
-#include "util/encoding.h"
 
 namespace lisp {
 
@@ -16,7 +15,7 @@ constexpr std::size_t kBindingBlock = 256;
 VariableTable::VariableTable(std::span<const ConstantEntry> constants) {
     for (const ConstantEntry& row : constants) {
         Binding* b = new_binding();
-        *b = {slot_for(util::utf8_to_internal(row.name)), 0, VariableKind::Constant, row.value, nullptr};
+        *b = {slot_for(row.name), 0, VariableKind::Constant, row.value, nullptr};
         b->slot->bindings.push_back(b);
     }
 }

@@ -29,7 +29,7 @@ namespace lisp {
 enum class VariableKind : int { Constant = 1, Value = 2 };
 
 struct ConstantEntry {
-    const char* name;  // UTF-8 in the source; stored as code page 932
+    const char* name;  // code page 932
     std::int32_t value;
 };
 

@@ -198,8 +198,10 @@ std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& c) {
     return len;
 }
 
+// The tables are asked for only where a character is not ASCII: text that
+// is all ASCII never loads them (nor iconv's CP932 module).
 std::string utf8_in(std::string_view text) {
-    const Cp932Tables& tables = Cp932Tables::get();
+    nls_init();  // the lead bytes; once made, this returns at once
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -219,7 +221,7 @@ std::string utf8_in(std::string_view text) {
             ++i;
             continue;
         }
-        unsigned code = tables.from_unicode(c);
+        unsigned code = Cp932Tables::get().from_unicode(c);
         if (code != 0 || c == 0) {
             append_code(out, code);
         } else {
@@ -234,7 +236,7 @@ std::string utf8_in(std::string_view text) {
 // everything else its Unicode character (0 when it has none).
 template <typename OnRaw, typename OnChar>
 void walk_internal(std::string_view text, OnRaw on_raw, OnChar on_char) {
-    const Cp932Tables& tables = Cp932Tables::get();
+    nls_init();
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto lead = static_cast<unsigned char>(text[i]);
         if (lead < 0x80) {
@@ -249,10 +251,10 @@ void walk_internal(std::string_view text, OnRaw on_raw, OnChar on_char) {
             auto trail = static_cast<unsigned char>(text[++i]);
             int raw = escaped_byte(lead, trail);
             if (raw >= 0) on_raw(static_cast<unsigned char>(raw));
-            else on_char(tables.to_unicode(lead, trail));
+            else on_char(Cp932Tables::get().to_unicode(lead, trail));
             continue;
         }
-        on_char(tables.to_unicode(lead, 0));
+        on_char(Cp932Tables::get().to_unicode(lead, 0));
     }
 }
 

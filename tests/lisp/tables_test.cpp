@@ -9,7 +9,6 @@
 #include "lisp/limalloc.h"
 #include "lisp/name_cache.h"
 #include "tests/support/lisp_fixture.h"
-#include "util/encoding.h"
 
 namespace {
 
@@ -19,8 +18,8 @@ TEST(ConstantTable, HoldsTheConstantsInByteOrder) {
     auto table = lisp::constant_table();
     EXPECT_EQ(table.size(), 247u);
     for (std::size_t i = 1; i < table.size(); ++i) {
-        std::string previous = util::utf8_to_internal(table[i - 1].name);
-        std::string current = util::utf8_to_internal(table[i].name);
+        std::string previous = table[i - 1].name;
+        std::string current = table[i].name;
         EXPECT_LT(previous, current) << table[i].name;  // std::string compares bytes as unsigned
     }
 }
