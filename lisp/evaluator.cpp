@@ -69,6 +69,19 @@ void count_step(LispInterpreter& interpreter) {
         stop_evaluation(interpreter, kInterruptedMessage);
 }
 
+// The value of one argument of a call. Strings and integers are their own
+// value and skip the rest of eval's bookkeeping (a suffix test's arguments
+// are mostly string literals). They still count as a step; inside an
+// evaluation nothing else changes, as the caller looks for an unwinding
+// once all arguments are in.
+Cell* evaluate_argument(LispInterpreter& interpreter, Cell* x) {
+    if (x && (x->type == CellType::String || x->type == CellType::Integer) && interpreter.eval_depth > 0) {
+        count_step(interpreter);
+        return x;
+    }
+    return eval(interpreter, x);
+}
+
 // Argument values of a user-function call; small calls stay on the stack.
 class ArgumentValues {
 public:
@@ -84,9 +97,28 @@ private:
     std::vector<Cell*> heap_;
 };
 
+// The parameter bindings a call made, removed as it returns: exactly
+// those, without looking their names up again.
+class CallBindings {
+public:
+    void add(Binding* binding) {
+        if (count_ < inline_.size()) inline_[count_++] = binding;
+        else more_.push_back(binding);
+    }
+    void remove_all(VariableTable& variables) {
+        for (std::size_t i = 0; i < count_; ++i) variables.remove(inline_[i]);
+        for (Binding* binding : more_) variables.remove(binding);
+    }
+
+private:
+    std::array<Binding*, 8> inline_;
+    std::size_t count_ = 0;
+    std::vector<Binding*> more_;
+};
+
 Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args, int count, bool evaluate) {
     ArgumentValues values(count);
-    for (int i = 0; i < count; ++i, args = cdr(args)) values[i] = evaluate ? eval(interpreter, car(args)) : car(args);
+    for (int i = 0; i < count; ++i, args = cdr(args)) values[i] = evaluate ? evaluate_argument(interpreter, car(args)) : car(args);
     // Arguments cut short by an unwinding are not a call.
     if (interpreter.unwinding) return nullptr;
 
@@ -94,6 +126,7 @@ Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args,
     int level = ++interpreter.depth;
     Cell* parameters = car(lambda);
     int position = 0;
+    CallBindings bindings;
     for (Cell* p = parameters; is_cons(p); p = p->cdr, ++position) {
         if (!is_symbol(p->car)) {
             lisp_message(1, "%s", msg::kFuncallBadParameter.c_str());
@@ -101,13 +134,11 @@ Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args,
         }
         Binding* binding = variables.add(p->car->text, level);
         binding->value = position < count ? values[position] : nullptr;
+        bindings.add(binding);
     }
     int saved_frame = variables.set_frame_level(level);
     Cell* result = eval_body(interpreter, cdr(lambda));
-    for (Cell* p = parameters; is_cons(p); p = p->cdr) {
-        if (!is_symbol(p->car)) continue;
-        if (Binding* binding = variables.find(p->car->text)) variables.remove(binding);
-    }
+    bindings.remove_all(variables);
     variables.set_frame_level(saved_frame);
     --interpreter.depth;
     return result;
@@ -127,7 +158,7 @@ public:
             Cell& node = cells[i];
             node.type = CellType::Cons;
             node.mark = 1;
-            node.car = eval(interpreter, car(args));
+            node.car = evaluate_argument(interpreter, car(args));
             node.cdr = i + 1 < count ? &cells[i + 1] : nullptr;
         }
         list_ = count > 0 ? cells : nullptr;
@@ -153,7 +184,7 @@ Cell* call_builtin(LispInterpreter& interpreter, const FunctionEntry& entry, Cel
         return handler(interpreter, values.list(), count);
     }
     ListBuilder values;
-    for (int i = 0; i < count; ++i, args = cdr(args)) values.append(eval(interpreter, car(args)));
+    for (int i = 0; i < count; ++i, args = cdr(args)) values.append(evaluate_argument(interpreter, car(args)));
     // A built-in never acts on the nils of an unwinding (a file command
     // would take them for its arguments).
     if (interpreter.unwinding) return nullptr;
