@@ -1,5 +1,7 @@
 #include "lisp/interpreter.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,9 +23,19 @@ namespace {
 
 LispInterpreter* interpreter_pointer = nullptr;
 
+// CR LF line ends made LF, in place.
+void drop_carriage_returns(std::string& text) {
+    std::size_t kept = text.find('\r');
+    if (kept == std::string::npos) return;
+    for (std::size_t i = kept; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) text[kept++] = text[i];
+    text.resize(kept);
+}
+
 // The whole file as internal text: cut at the first Ctrl-Z, CR LF line ends
 // made LF (the text mode of the system the files come from), and converted
-// from UTF-8 when it is UTF-8.
+// from UTF-8 when it is UTF-8. Read straight into one string: start-up
+// reads wex.ini, and every fresh page costs a fault.
 bool read_lisp_file(const std::string& path, std::string& text) {
     std::string outside_path = util::to_external(path);
     std::FILE* file = std::fopen(outside_path.c_str(), "rb");
@@ -32,9 +44,18 @@ bool read_lisp_file(const std::string& path, std::string& text) {
         return false;
     }
     std::string raw;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) raw.append(buffer, n);
+    struct stat status {};
+    std::size_t block = 65536;
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        block = static_cast<std::size_t>(status.st_size) + 1;  // + 1: the end is seen in one more read
+    std::size_t used = 0;
+    for (;;) {
+        raw.resize(used + block);
+        std::size_t n = std::fread(raw.data() + used, 1, block, file);
+        used += n;
+        if (n < block) break;
+    }
+    raw.resize(used);
     bool failed = std::ferror(file) != 0;
     int error = errno;
     std::fclose(file);
@@ -44,11 +65,8 @@ bool read_lisp_file(const std::string& path, std::string& text) {
     }
     std::size_t ctrl_z = raw.find('\x1A');
     if (ctrl_z != std::string::npos) raw.resize(ctrl_z);
-    std::string lf;
-    lf.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i)
-        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) lf += raw[i];
-    text = util::lisp_source_to_internal(lf);
+    drop_carriage_returns(raw);
+    text = util::lisp_source_to_internal(std::move(raw));
     return true;
 }
 

@@ -422,10 +422,25 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
-std::string lisp_source_to_internal(std::string_view raw) {
+namespace {
+
+bool lisp_source_is_utf8(std::string_view raw) {
+    return raw.starts_with("\xEF\xBB\xBF") || (!is_ascii(raw) && is_valid_utf8(raw));
+}
+
+std::string utf8_lisp_source_to_internal(std::string_view raw) {
     if (raw.starts_with("\xEF\xBB\xBF")) return utf8_to_internal(raw.substr(3));
-    if (!is_ascii(raw) && is_valid_utf8(raw)) return utf8_in(raw);
-    return std::string(raw);
+    return utf8_in(raw);
+}
+
+}  // namespace
+
+std::string lisp_source_to_internal(std::string_view raw) {
+    return lisp_source_is_utf8(raw) ? utf8_lisp_source_to_internal(raw) : std::string(raw);
+}
+
+std::string lisp_source_to_internal(std::string&& raw) {
+    return lisp_source_is_utf8(raw) ? utf8_lisp_source_to_internal(raw) : std::move(raw);
 }
 
 char32_t cp932_to_unicode(unsigned char lead, unsigned char trail) {

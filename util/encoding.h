@@ -53,6 +53,8 @@ bool is_valid_utf8(std::string_view text);
 // UTF-8 holding a non-ASCII byte, means the file is converted from UTF-8;
 // anything else is taken as code page 932 already.
 std::string lisp_source_to_internal(std::string_view raw);
+// The same, handing raw itself back when it needs no conversion.
+std::string lisp_source_to_internal(std::string&& raw);
 
 // The Unicode character of a code page 932 character, 0 when it has none.
 // trail is ignored for single-byte characters (lead not a lead byte).

@@ -88,6 +88,17 @@ TEST_F(LoaderTest, Utf8AndCrLfFilesAreTakenAsTheyWereMeant) {
     EXPECT_EQ(run("s"), "\"日本\nX\"");
 }
 
+// Only a CR before LF goes; a lone CR, and one at the very end, stay. A
+// file larger than any read block arrives whole.
+TEST_F(LoaderTest, LoneCarriageReturnsStayAndLongFilesArriveWhole) {
+    EXPECT_EQ(load(write("cr.l", "(setq a \"x\ry\r\r\nz\")\r\n(setq b (length a))\r")), 0);
+    EXPECT_EQ(run("b"), "6") << "x CR y CR LF z";
+    std::string padding(200000, ' ');
+    EXPECT_EQ(load(write("long.l", "(setq c 1)" + padding + "(setq c 2)")), 0);
+    EXPECT_EQ(run("c"), "2");
+    messages();
+}
+
 TEST_F(LoaderTest, TraceShowsEveryTopLevelFormBeforeItRuns) {
     std::string path = write("t.l", "(setq vel-lisp-trace t)\n(setq x 1)\n");
     testing::internal::CaptureStderr();
