@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
 
 #include "lisp/message.h"
 #include "lisp/messages.h"
+#include "lisp/pointer_set.h"
 
 namespace lisp {
 
@@ -16,7 +16,7 @@ constexpr long kGrowth = 100;
 
 struct Registry {
     bool exists = false;
-    std::unordered_set<void*> blocks;
+    PointerSet blocks;
     long virtual_count = 0;
     long reserved = kInitialReserved;
 
@@ -49,19 +49,17 @@ void* limalloc(std::size_t size) {
 void lifree(void* block) {
     Registry& r = registry();
     if (!r.exists) return;
-    auto it = r.blocks.find(block);
-    if (it == r.blocks.end()) {
+    if (!r.blocks.erase(block)) {
         write_stderr_format(msg::kLifreeBadArgument, block);
         return;
     }
-    r.blocks.erase(it);
     std::free(block);
     ++free_generation;
 }
 
 void limalloc_free_all() {
     Registry& r = registry();
-    for (void* block : r.blocks) std::free(block);
+    r.blocks.for_each([](void* block) { std::free(block); });
     r = Registry{};
     ++free_generation;
 }
