@@ -1,5 +1,6 @@
 // File panels: reading directories of 1,000, 10,000 and 100,000 files (with
-// no interpreter, and with the usual hooks defined), the five sorts of
+// no interpreter, the first time and again with what the first reading
+// remembered, and with the usual hooks defined), the five sorts of
 // 100,000 entries, and one cursor move in panels of 10 and 100,000 entries
 // on the in-memory screen (a move repaints two rows, whatever the size).
 //
@@ -57,15 +58,49 @@ struct Hooks {
     lisp::LispInterpreter interpreter;
 };
 
+// The panels' memory of large directories goes to a cache folder of the
+// benchmark's own, emptied whenever a reading must be a first one.
+class CacheFolder {
+public:
+    CacheFolder() : path_(bench_root() + "/cache") { setenv("XDG_CACHE_HOME", path_.c_str(), 1); }
+    void forget() const {
+        std::string command = "rm -rf '" + path_ + "'";
+        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot empty %s\n", path_.c_str());
+    }
+
+private:
+    std::string path_;
+};
+
+// Every reading the first of its directory: both system calls per record,
+// and the memory written at the end.
 void BM_ReadNoHooks(benchmark::State& state) {
     std::string dir = tree(static_cast<int>(state.range(0)));
+    CacheFolder cache;
     for (auto _ : state) {
+        state.PauseTiming();
+        cache.forget();
+        state.ResumeTiming();
         panels::Directory panel(dir);
         benchmark::DoNotOptimize(panel.getNumberOfFiles());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ReadNoHooks)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Reading again a directory whose files were made more than two seconds
+// before (the trees are made once): no stored-attribute reads.
+void BM_ReadNoHooksRemembered(benchmark::State& state) {
+    std::string dir = tree(static_cast<int>(state.range(0)));
+    CacheFolder cache;
+    { panels::Directory first(dir); }
+    for (auto _ : state) {
+        panels::Directory panel(dir);
+        benchmark::DoNotOptimize(panel.getNumberOfFiles());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadNoHooksRemembered)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Reading with both hooks: each entry is asked about once for hiding and
 // twice for its colour (when read and when sorted).
