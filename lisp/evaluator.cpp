@@ -61,12 +61,18 @@ bool nested_too_deeply(const LispInterpreter& interpreter) {
     return here < base && base - here > static_cast<std::uintptr_t>(eval_stack_limit());
 }
 
-// Asks the interrupt source, once per kStepsBetweenInterruptChecks calls.
-void count_step(LispInterpreter& interpreter) {
-    if (--interpreter.steps_until_interrupt_check > 0) return;
+[[gnu::noinline]] void ask_interrupt_source(LispInterpreter& interpreter) {
     interpreter.steps_until_interrupt_check = kStepsBetweenInterruptChecks;
     if (interpreter.interrupt_source && interpreter.interrupt_source->interrupt_requested())
         stop_evaluation(interpreter, kInterruptedMessage);
+}
+
+// Asks the interrupt source, once per kStepsBetweenInterruptChecks calls;
+// the count alone stays inline in every step.
+inline void count_step(LispInterpreter& interpreter) {
+    if (--interpreter.steps_until_interrupt_check > 0) [[likely]]
+        return;
+    ask_interrupt_source(interpreter);
 }
 
 // The value of one argument of a call. Strings and integers are their own
