@@ -95,26 +95,38 @@ struct StatusReader::Chunk {
     std::atomic<bool> done{false};
 };
 
+namespace {
+
+// natural with the record's stored bits, read unless recall's memory knows
+// there are none; recall learns what to remember of the record.
+unsigned with_stored_bits(int directory, const char* name, const std::string& prefix, const struct stat& status,
+                          bool carries, unsigned natural, Recall* recall) {
+    bool known = carries && recall && recall->memory && recall->memory->known_plain(recall->position, status);
+    bool plain = known;
+    unsigned attribute = natural;
+    if (carries && !known) {
+        char text[util::kStoredValueRoom];
+        long length = read_stored_value(directory, name, prefix, text, sizeof text);
+        plain = length < 0 && (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP);
+        attribute = util::apply_stored_value(natural, text, length);
+    }
+    if (recall) {
+        recall->read_stored = carries && !known;
+        if (recall->memory) recall->kept = remembered_entry(status, plain, recall->memory->device(), recall->read_started);
+    }
+    return attribute;
+}
+
+}  // namespace
+
 RecordStatus look_at_record(int directory, const char* name, const std::string& prefix, LocalTimeCache& times,
                             Recall* recall) {
     bool dangling = false;
     struct stat status = final_status(directory, name, dangling);
     RecordStatus record;
     unsigned natural = util::natural_attributes(status, dangling, name);
-    record.attribute = natural;
     bool carries = !dangling && may_carry_stored(status.st_mode);
-    bool known = carries && recall && recall->memory && recall->memory->known_plain(recall->position, status);
-    bool plain = known;
-    if (carries && !known) {
-        char text[util::kStoredValueRoom];
-        long length = read_stored_value(directory, name, prefix, text, sizeof text);
-        plain = length < 0 && (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP);
-        record.attribute = util::apply_stored_value(natural, text, length);
-    }
-    if (recall) {
-        recall->read_stored = carries && !known;
-        if (recall->memory) recall->kept = remembered_entry(status, plain, recall->memory->device(), recall->read_started);
-    }
+    record.attribute = with_stored_bits(directory, name, prefix, status, carries, natural, recall);
     record.size = static_cast<std::int64_t>(status.st_size);
     util::DosTimestamp stamp = times.stamp(status.st_mtime);
     record.date = stamp.date;
