@@ -28,6 +28,7 @@
 #include "screen/window.h"
 #include "screen/window_handle.h"
 #include "util/dbcs.h"
+#include "util/tree_removal.h"
 
 namespace {
 
@@ -64,8 +65,7 @@ class CacheFolder {
 public:
     CacheFolder() : path_(bench_root() + "/cache") { setenv("XDG_CACHE_HOME", path_.c_str(), 1); }
     void forget() const {
-        std::string command = "rm -rf '" + path_ + "'";
-        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot empty %s\n", path_.c_str());
+        util::remove_tree(path_, [](const std::string& path, int) { std::fprintf(stderr, "cannot remove %s\n", path.c_str()); });
     }
 
 private:

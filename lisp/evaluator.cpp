@@ -88,43 +88,29 @@ Cell* evaluate_argument(LispInterpreter& interpreter, Cell* x) {
     return eval(interpreter, x);
 }
 
-// Argument values of a user-function call; small calls stay on the stack.
-class ArgumentValues {
+// A short list of what one call holds (its argument values, its parameter
+// bindings); the usual few stay on the stack.
+template <typename T>
+class CallList {
 public:
-    explicit ArgumentValues(int count) : count_(count) {
-        if (count_ > static_cast<int>(inline_.size())) heap_.resize(static_cast<std::size_t>(count_));
+    void push_back(T item) {
+        if (count_ < inline_.size()) inline_[count_] = item;
+        else more_.push_back(item);
+        ++count_;
     }
-    Cell*& operator[](int i) { return heap_.empty() ? inline_[static_cast<std::size_t>(i)] : heap_[static_cast<std::size_t>(i)]; }
-    int count() const { return count_; }
+    T operator[](std::size_t i) const { return i < inline_.size() ? inline_[i] : more_[i - inline_.size()]; }
+    std::size_t size() const { return count_; }
 
 private:
-    int count_;
-    std::array<Cell*, 8> inline_{};
-    std::vector<Cell*> heap_;
-};
-
-// The parameter bindings a call made, removed as it returns: exactly
-// those, without looking their names up again.
-class CallBindings {
-public:
-    void add(Binding* binding) {
-        if (count_ < inline_.size()) inline_[count_++] = binding;
-        else more_.push_back(binding);
-    }
-    void remove_all(VariableTable& variables) {
-        for (std::size_t i = 0; i < count_; ++i) variables.remove(inline_[i]);
-        for (Binding* binding : more_) variables.remove(binding);
-    }
-
-private:
-    std::array<Binding*, 8> inline_;
+    std::array<T, 8> inline_;
     std::size_t count_ = 0;
-    std::vector<Binding*> more_;
+    std::vector<T> more_;
 };
 
 Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args, int count, bool evaluate) {
-    ArgumentValues values(count);
-    for (int i = 0; i < count; ++i, args = cdr(args)) values[i] = evaluate ? evaluate_argument(interpreter, car(args)) : car(args);
+    CallList<Cell*> values;
+    for (int i = 0; i < count; ++i, args = cdr(args))
+        values.push_back(evaluate ? evaluate_argument(interpreter, car(args)) : car(args));
     // Arguments cut short by an unwinding are not a call.
     if (interpreter.unwinding) return nullptr;
 
@@ -132,19 +118,21 @@ Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args,
     int level = ++interpreter.depth;
     Cell* parameters = car(lambda);
     int position = 0;
-    CallBindings bindings;
+    // Removed as the call returns: exactly these, without looking their
+    // names up again.
+    CallList<Binding*> bindings;
     for (Cell* p = parameters; is_cons(p); p = p->cdr, ++position) {
         if (!is_symbol(p->car)) {
             lisp_message(1, "%s", msg::kFuncallBadParameter.c_str());
             continue;
         }
         Binding* binding = variables.add(p->car->text, level);
-        binding->value = position < count ? values[position] : nullptr;
-        bindings.add(binding);
+        binding->value = position < count ? values[static_cast<std::size_t>(position)] : nullptr;
+        bindings.push_back(binding);
     }
     int saved_frame = variables.set_frame_level(level);
     Cell* result = eval_body(interpreter, cdr(lambda));
-    bindings.remove_all(variables);
+    for (std::size_t i = 0; i < bindings.size(); ++i) variables.remove(bindings[i]);
     variables.set_frame_level(saved_frame);
     --interpreter.depth;
     return result;

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <utility>
 
+#include "util/write_all.h"
+
 namespace panels {
 
 namespace {
@@ -61,18 +63,6 @@ std::string memory_file(const std::string& folder, std::uint64_t device, std::ui
     std::snprintf(name, sizeof name, "/attributes-%llx-%llx", static_cast<unsigned long long>(device),
                   static_cast<unsigned long long>(inode));
     return folder + name;
-}
-
-bool write_all(int fd, const void* data, std::size_t length) {
-    const char* at = static_cast<const char*>(data);
-    while (length > 0) {
-        ssize_t written = write(fd, at, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        at += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 // Removes the memories least recently written until kMemoriesAfterPruning
@@ -169,13 +159,13 @@ void AttributeMemory::keep(std::size_t count, const std::function<Entry(std::siz
     std::string temporary = file_ + "." + std::to_string(getpid()) + ".new";
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return;
-    bool written = write_all(fd, &header, sizeof header);
+    bool written = util::write_all(fd, &header, sizeof header);
     std::vector<Entry> block;
     block.reserve(kEntriesPerWrite);
     for (std::size_t i = 0; written && i < count; i += block.size()) {
         block.clear();
         for (std::size_t k = i; k < count && block.size() < kEntriesPerWrite; ++k) block.push_back(entry_at(k));
-        written = write_all(fd, block.data(), block.size() * sizeof(Entry));
+        written = util::write_all(fd, block.data(), block.size() * sizeof(Entry));
     }
     written = close(fd) == 0 && written;
     bool fresh = !mapping_ && access(file_.c_str(), F_OK) != 0;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/write_all.h"
+
 namespace util {
 
 namespace {
@@ -44,22 +46,6 @@ int open_without_blocking(const std::string& path, int flags) {
     return fd;
 }
 
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 CopyResult copy_data(int from, int to) {
     std::vector<char> block(kCopyBlockSize);
