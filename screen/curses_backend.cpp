@@ -254,6 +254,12 @@ bool CursesBackend::open(std::FILE* out, std::FILE* in, const char* term_type) {
     d.terminal = newterm(term_type, out, in);
     if (!d.terminal) return false;
     set_term(d.terminal);
+    // Until a screen has once come back from endwin(), ncurses writes to
+    // the terminal after every cursor move: a full picture went out as
+    // some 150 small writes. Leaving at once, before anything is drawn,
+    // lets the first update below come back and every update after it
+    // reach the terminal in as few writes as its buffer allows.
+    endwin();
     d.out = out;
     d.in = in;
     raw();

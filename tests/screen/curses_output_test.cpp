@@ -1,0 +1,90 @@
+// The terminal back end's output as the terminal receives it. The output
+// goes to a packet socket, where every write() arrives as a message of its
+// own, so the writes of one update can be counted: each one wakes the
+// terminal (or the multiplexer) to parse and draw what it got so far.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <pty.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "screen/curses_backend.h"
+
+namespace screen {
+namespace {
+
+// Messages waiting on the socket, taken and counted.
+int take_messages(int socket) {
+    char buffer[65536];
+    int count = 0;
+    while (recv(socket, buffer, sizeof buffer, MSG_DONTWAIT) > 0) ++count;
+    return count;
+}
+
+// Each row: a name in one colour, a gap, and a size in another, the way a
+// panel looks. The gaps make curses move the cursor within every row.
+void draw_rows(CursesBackend& backend, int columns, int rows, int round) {
+    for (int y = 0; y < rows; ++y) {
+        std::string name = "entry-" + std::to_string(y * 7 + round);
+        std::string size = std::to_string(y * 1031 + round);
+        for (std::size_t i = 0; i < name.size() && static_cast<int>(i) + 1 < columns; ++i) {
+            Cell cell{static_cast<unsigned char>(name[i]), static_cast<unsigned char>(0x0B + (y % 3))};
+            backend.write_cells(&cell, 1 + static_cast<int>(i), y, 1);
+        }
+        for (std::size_t i = 0; i < size.size(); ++i) {
+            int x = columns / 2 + static_cast<int>(i);
+            if (x >= columns) break;
+            Cell cell{static_cast<unsigned char>(size[i]), 0x1E};
+            backend.write_cells(&cell, x, y, 1);
+        }
+    }
+}
+
+class CursesOutput : public testing::Test {
+protected:
+    void SetUp() override {
+        int ends[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+        out_ = fdopen(ends[0], "w");
+        terminal_end_ = ends[1];
+        ASSERT_EQ(openpty(&pty_master_, &pty_slave_, nullptr, nullptr, nullptr), 0);
+        in_ = fdopen(pty_slave_, "r");
+        ASSERT_TRUE(out_ && in_);
+    }
+    void TearDown() override {
+        backend_.close();
+        if (out_) std::fclose(out_);
+        if (in_) std::fclose(in_);
+        if (pty_master_ >= 0) ::close(pty_master_);
+        if (terminal_end_ >= 0) ::close(terminal_end_);
+    }
+
+    CursesBackend backend_;
+    std::FILE* out_ = nullptr;
+    std::FILE* in_ = nullptr;
+    int terminal_end_ = -1;
+    int pty_master_ = -1;
+    int pty_slave_ = -1;
+};
+
+TEST_F(CursesOutput, EveryUpdateReachesTheTerminalInAFewWrites) {
+    ASSERT_TRUE(backend_.open(out_, in_, "xterm-256color"));
+    take_messages(terminal_end_);
+    ScreenSize size = backend_.size();
+    ASSERT_GE(size.rows, 10);
+
+    // The first picture and a second one over it, where every row changes.
+    for (int round = 0; round < 2; ++round) {
+        draw_rows(backend_, size.columns, size.rows, round);
+        backend_.flush();
+        int writes = take_messages(terminal_end_);
+        EXPECT_GT(writes, 0) << "round " << round;
+        EXPECT_LE(writes, 4) << "round " << round << ": " << size.rows << " rows took " << writes << " writes";
+    }
+}
+
+}  // namespace
+}  // namespace screen
