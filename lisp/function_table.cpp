@@ -20,9 +20,7 @@ unsigned FunctionTable::hash(const char* name) {
     return sum % 256;
 }
 
-int FunctionTable::find(const char* name) const {
-    int cached = -1;
-    if (name_cache_.find(name, [this](int index) { return entry(index).name; }, cached)) return cached;
+int FunctionTable::look_up(const char* name) const {
     for (int index : buckets_[hash(name)]) {
         if (std::strcmp(entries_[static_cast<std::size_t>(index)].name, name) == 0) {
             name_cache_.remember(name, index);

@@ -24,7 +24,12 @@ class FunctionTable {
 public:
     explicit FunctionTable(std::span<const BuiltinEntry> registry);
 
-    int find(const char* name) const;
+    // Inline: the remembered answer is the usual one, and every call asks.
+    int find(const char* name) const {
+        int cached = -1;
+        if (name_cache_.find(name, [this](int index) { return entry(index).name; }, cached)) return cached;
+        return look_up(name);
+    }
     // Index of the entry of that name, added as an empty user function when
     // there is none; -1 when memory is exhausted.
     int add(const char* name);
@@ -41,6 +46,7 @@ public:
 
 private:
     static unsigned hash(const char* name);
+    int look_up(const char* name) const;
     std::vector<FunctionEntry> entries_;
     std::vector<int> buckets_[256];
     // Entries are never removed, so the remembered indices stay valid.

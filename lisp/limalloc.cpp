@@ -33,8 +33,6 @@ Registry& registry() {
     return instance;
 }
 
-unsigned long free_generation = 0;
-
 }  // namespace
 
 void* limalloc(std::size_t size) {
@@ -54,17 +52,15 @@ void lifree(void* block) {
         return;
     }
     std::free(block);
-    ++free_generation;
+    ++detail::free_generation;
 }
 
 void limalloc_free_all() {
     Registry& r = registry();
     r.blocks.for_each([](void* block) { std::free(block); });
     r = Registry{};
-    ++free_generation;
+    ++detail::free_generation;
 }
-
-unsigned long limalloc_free_generation() { return free_generation; }
 
 void limalloc_account(int delta) {
     Registry& r = registry();

@@ -48,18 +48,11 @@ Binding* VariableTable::find(std::string_view name) const {
     return visible(*it->second);
 }
 
-NameSlot* VariableTable::cached_slot(const char* name) const {
-    NameSlot* slot = nullptr;
-    if (name_cache_.find(name, [](const NameSlot* s) { return s->name.c_str(); }, slot)) return slot;
+NameSlot* VariableTable::look_up_slot(const char* name) const {
     auto it = slots_.find(std::string_view(name));
     if (it == slots_.end()) return nullptr;
     name_cache_.remember(name, it->second.get());
     return it->second.get();
-}
-
-Binding* VariableTable::find(const char* name) const {
-    NameSlot* slot = cached_slot(name);
-    return slot ? visible(*slot) : nullptr;
 }
 
 // The binding of a name that the visibility rule lets the current code see.

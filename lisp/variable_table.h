@@ -57,7 +57,11 @@ public:
 
     Binding* find(std::string_view name) const;
     // The same for a symbol's text; remembers where the name was found.
-    Binding* find(const char* name) const;
+    // Inline, as every variable reference asks.
+    Binding* find(const char* name) const {
+        NameSlot* slot = cached_slot(name);
+        return slot ? visible(*slot) : nullptr;
+    }
     Binding* add(std::string_view name, int level);
     Binding* add(const char* name, int level);
     void remove(Binding* binding);
@@ -87,7 +91,12 @@ private:
     Binding* new_binding();
     Binding* visible(const NameSlot& slot) const;
     // The slot of a symbol's text through the cache; null when there is none.
-    NameSlot* cached_slot(const char* name) const;
+    NameSlot* cached_slot(const char* name) const {
+        NameSlot* slot = nullptr;
+        if (name_cache_.find(name, [](const NameSlot* s) { return s->name.c_str(); }, slot)) return slot;
+        return look_up_slot(name);
+    }
+    NameSlot* look_up_slot(const char* name) const;
     void insert(NameSlot* slot, Binding* binding);
 
     // Slots are never removed, so the remembered pointers stay valid.
