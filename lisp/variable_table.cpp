@@ -82,18 +82,28 @@ Binding* VariableTable::add(const char* name, int level) {
     return b;
 }
 
+// A call's parameters and a let's variables are the newest bindings of
+// their names: they go on and come off the end.
 void VariableTable::insert(NameSlot* slot, Binding* b) {
     auto& run = slot->bindings;
-    auto position = std::find_if(run.begin(), run.end(), [level = b->level](const Binding* other) { return other->level > level; });
-    run.insert(position, b);
+    if (run.empty() || run.back()->level <= b->level) {
+        run.push_back(b);
+    } else {
+        auto position = std::find_if(run.begin(), run.end(), [level = b->level](const Binding* other) { return other->level > level; });
+        run.insert(position, b);
+    }
     limalloc_account(+1);  // the name copy a table entry owns
 }
 
 void VariableTable::remove(Binding* binding) {
     auto& run = binding->slot->bindings;
-    auto it = std::find(run.rbegin(), run.rend(), binding);
-    if (it == run.rend()) return;
-    run.erase(std::next(it).base());
+    if (!run.empty() && run.back() == binding) {
+        run.pop_back();
+    } else {
+        auto it = std::find(run.rbegin(), run.rend(), binding);
+        if (it == run.rend()) return;
+        run.erase(std::next(it).base());
+    }
     limalloc_account(-1);
     free_bindings_.push_back(binding);
 }

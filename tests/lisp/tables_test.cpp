@@ -73,6 +73,24 @@ TEST_F(LispTest, BindingAtTheSameLevelBecomesTheNewest) {
     EXPECT_EQ(run("v"), "1");
 }
 
+// Bindings usually come and go at the newest end; these do not.
+TEST_F(LispTest, BindingsKeepLevelOrderWhateverOrderTheyComeAndGo) {
+    lisp::VariableTable& table = interpreter->variables();
+    lisp::Binding* deep = table.add("w", 3);
+    deep->value = lisp::make_integer(3);
+    lisp::Binding* global = table.add("w", 0);  // goes in before the deeper one
+    global->value = lisp::make_integer(0);
+    lisp::Binding* middle = table.add("w", 2);
+    middle->value = lisp::make_integer(2);
+    EXPECT_EQ(run("w"), "3");
+    table.remove(middle);  // not the newest
+    EXPECT_EQ(run("w"), "3");
+    table.remove(deep);
+    EXPECT_EQ(run("w"), "0");
+    table.remove(global);
+    EXPECT_EQ(table.find("w"), nullptr);
+}
+
 TEST_F(LispTest, ThousandsOfGlobalsStayFindable) {
     for (int i = 0; i < 5000; ++i) interpreter->variables().add("g" + std::to_string(i), 0)->value = lisp::make_integer(i);
     EXPECT_EQ(run("(list g0 g2500 g4999)"), "(0 2500 4999)");
