@@ -91,17 +91,6 @@ bool has_prefix_ignore_case(std::string_view text, std::string_view prefix) {
     return compare_ignore_case(text.substr(0, prefix.size()), prefix) == 0;
 }
 
-// Compared from the end, where different endings differ first: the colour
-// hook tries a score of endings on every name.
-bool has_suffix_ignore_case(std::string_view text, std::string_view suffix) {
-    if (suffix.size() > text.size()) return false;
-    const char* tail = text.data() + (text.size() - suffix.size());
-    for (std::size_t i = suffix.size(); i-- > 0;)
-        if (ascii_lower(static_cast<unsigned char>(tail[i])) != ascii_lower(static_cast<unsigned char>(suffix[i])))
-            return false;
-    return true;
-}
-
 std::size_t file_name_part(std::string_view text) {
     std::size_t part = 0;
     for_each_char_start(text, [&](std::size_t i) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/dbcs.h"
+
 namespace util {
 
 // Every '\\' that is a character of its own becomes '/'.
@@ -25,7 +27,16 @@ bool add_slash(std::string& text);
 bool remove_slash(std::string& text);
 
 bool has_prefix_ignore_case(std::string_view text, std::string_view prefix);
-bool has_suffix_ignore_case(std::string_view text, std::string_view suffix);
+// Compared from the end, where different endings differ first. Inline: the
+// colour hook tries a score of endings on every name.
+inline bool has_suffix_ignore_case(std::string_view text, std::string_view suffix) {
+    if (suffix.size() > text.size()) return false;
+    const char* tail = text.data() + (text.size() - suffix.size());
+    for (std::size_t i = suffix.size(); i-- > 0;)
+        if (ascii_lower(static_cast<unsigned char>(tail[i])) != ascii_lower(static_cast<unsigned char>(suffix[i])))
+            return false;
+    return true;
+}
 
 // Offset just after the last '/', '\\' or ':' standing as a character of its
 // own; 0 when there is none.
