@@ -75,15 +75,31 @@ inline void count_step(LispInterpreter& interpreter) {
     ask_interrupt_source(interpreter);
 }
 
-// The value of one argument of a call. Strings and integers are their own
-// value and skip the rest of eval's bookkeeping (a suffix test's arguments
-// are mostly string literals). They still count as a step; inside an
+// The value bound to a symbol, or nil with a message when there is none.
+Cell* symbol_value(LispInterpreter& interpreter, const Cell* symbol) {
+    Binding* binding = interpreter.variables().find(symbol->text);
+    if (!binding) {
+        lisp_message(1, "lisp:: Undefined variable: %s\n", symbol->text);
+        return nullptr;
+    }
+    return VariableTable::value(binding);
+}
+
+// The value of one argument of a call. Strings, integers and variables
+// skip the rest of eval's bookkeeping (a hook's arguments are mostly
+// literals and its parameters). They still count as a step; inside an
 // evaluation nothing else changes, as the caller looks for an unwinding
 // once all arguments are in.
 Cell* evaluate_argument(LispInterpreter& interpreter, Cell* x) {
-    if (x && (x->type == CellType::String || x->type == CellType::Integer) && interpreter.eval_depth > 0) {
-        count_step(interpreter);
-        return x;
+    if (x && interpreter.eval_depth > 0) {
+        switch (x->type) {
+        case CellType::String:
+        case CellType::Integer: count_step(interpreter); return x;
+        case CellType::Symbol:
+            count_step(interpreter);
+            return interpreter.unwinding ? nullptr : symbol_value(interpreter, x);
+        default: break;
+        }
     }
     return eval(interpreter, x);
 }
@@ -299,14 +315,7 @@ Cell* eval(LispInterpreter& interpreter, Cell* x) {
     switch (x->type) {
     case CellType::String:
     case CellType::Integer: return x;
-    case CellType::Symbol: {
-        Binding* binding = interpreter.variables().find(x->text);
-        if (!binding) {
-            lisp_message(1, "lisp:: Undefined variable: %s\n", x->text);
-            return nullptr;
-        }
-        return VariableTable::value(binding);
-    }
+    case CellType::Symbol: return symbol_value(interpreter, x);
     case CellType::Cons:
         if (nested_too_deeply(interpreter)) {
             stop_evaluation(interpreter, "lisp: Evaluation nested too deeply; the command was stopped.\n");
