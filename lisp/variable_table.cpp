@@ -65,34 +65,27 @@ Binding* VariableTable::visible(const NameSlot& slot) const {
     return newest;
 }
 
-Binding* VariableTable::add(std::string_view name, int level) {
-    NameSlot* slot = slot_for(name);
-    Binding* b = new_binding();
-    *b = {slot, level, VariableKind::Value, 0, nullptr};
-    insert(slot, b);
-    return b;
-}
+Binding* VariableTable::add(std::string_view name, int level) { return insert(slot_for(name), level); }
 
 Binding* VariableTable::add(const char* name, int level) {
     NameSlot* slot = cached_slot(name);
-    if (!slot) return add(std::string_view(name), level);
-    Binding* b = new_binding();
-    *b = {slot, level, VariableKind::Value, 0, nullptr};
-    insert(slot, b);
-    return b;
+    return slot ? insert(slot, level) : add(std::string_view(name), level);
 }
 
 // A call's parameters and a let's variables are the newest bindings of
 // their names: they go on and come off the end.
-void VariableTable::insert(NameSlot* slot, Binding* b) {
+Binding* VariableTable::insert(NameSlot* slot, int level) {
+    Binding* b = new_binding();
+    *b = {slot, level, VariableKind::Value, 0, nullptr};
     auto& run = slot->bindings;
-    if (run.empty() || run.back()->level <= b->level) {
+    if (run.empty() || run.back()->level <= level) {
         run.push_back(b);
     } else {
-        auto position = std::find_if(run.begin(), run.end(), [level = b->level](const Binding* other) { return other->level > level; });
+        auto position = std::find_if(run.begin(), run.end(), [level](const Binding* other) { return other->level > level; });
         run.insert(position, b);
     }
     limalloc_account(+1);  // the name copy a table entry owns
+    return b;
 }
 
 void VariableTable::remove(Binding* binding) {

@@ -97,7 +97,8 @@ private:
         return look_up_slot(name);
     }
     NameSlot* look_up_slot(const char* name) const;
-    void insert(NameSlot* slot, Binding* binding);
+    // A new value binding of the slot's name at level, in level order.
+    Binding* insert(NameSlot* slot, int level);
 
     // Slots are never removed, so the remembered pointers stay valid.
     NameCache<NameSlot*> name_cache_;
