@@ -42,7 +42,7 @@ public:
         }
         std::size_t bytes = slot_size(size);
         if (!block_ || used_ + bytes > kBlockSize) {
-            block_ = new_block();
+            block_ = new_block(blocks_taken_++ == 0);
             used_ = 0;
             if (!block_) throw std::bad_alloc();
         }
@@ -65,11 +65,14 @@ private:
 
     static std::size_t index(std::size_t size) { return slot_size(size) / kSlotAlignment - 1; }
 
-    static char* new_block() {
+    // The first block keeps to small pages: a small directory touches a few
+    // of them, where a huge page is zeroed whole, 2 MB, at the first touch.
+    // Later blocks are filled by large directories and take huge pages.
+    static char* new_block(bool first) {
         void* block = std::aligned_alloc(kBlockSize, kBlockSize);
         if (!block) return nullptr;
         // Only advice: where huge pages are not to be had, 4 KB pages serve.
-        madvise(block, kBlockSize, MADV_HUGEPAGE);
+        madvise(block, kBlockSize, first ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
         return static_cast<char*>(block);
     }
 
@@ -77,6 +80,7 @@ private:
     FreeSlot* free_[kLargestSlot / kSlotAlignment] = {};
     char* block_ = nullptr;
     std::size_t used_ = 0;
+    std::size_t blocks_taken_ = 0;
 };
 
 Pool& pool() {
