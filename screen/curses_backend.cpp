@@ -284,7 +284,6 @@ bool CursesBackend::open(std::FILE* out, std::FILE* in, const char* term_type) {
     d.suspended = false;
     arm_terminal_guard(have_modes ? &modes : nullptr, fileno(in), fileno(out), leave_sequence());
     util::set_terminal_handoff(&d.handoff);
-    d.flush();
     return true;
 }
 
