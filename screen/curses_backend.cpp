@@ -43,7 +43,14 @@ class ColourMap {
 public:
     void setup() {
         colour_ = has_colors();
-        if (colour_) start_color();
+        // The terminal's own colours stay as pair 0: curses can clear to
+        // them with one sequence, where a terminal without background
+        // colour erase (tmux) would otherwise get every row of blanks
+        // written out before the picture is drawn over them.
+        if (colour_) {
+            start_color();
+            use_default_colors();
+        }
         colours_ = colour_ ? COLORS : 0;
         pairs_ = colour_ ? COLOR_PAIRS : 0;
         std::fill(std::begin(pair_), std::end(pair_), 0);

@@ -16,13 +16,23 @@
 namespace screen {
 namespace {
 
+struct Received {
+    int messages = 0;
+    std::string bytes;
+};
+
 // Messages waiting on the socket, taken and counted.
-int take_messages(int socket) {
+Received take_received(int socket) {
     char buffer[65536];
-    int count = 0;
-    while (recv(socket, buffer, sizeof buffer, MSG_DONTWAIT) > 0) ++count;
-    return count;
+    Received received;
+    for (ssize_t length; (length = recv(socket, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) {
+        ++received.messages;
+        received.bytes.append(buffer, static_cast<std::size_t>(length));
+    }
+    return received;
 }
+
+int take_messages(int socket) { return take_received(socket).messages; }
 
 // Each row: a name in one colour, a gap, and a size in another, the way a
 // panel looks. The gaps make curses move the cursor within every row.
@@ -84,6 +94,24 @@ TEST_F(CursesOutput, EveryUpdateReachesTheTerminalInAFewWrites) {
         EXPECT_GT(writes, 0) << "round " << round;
         EXPECT_LE(writes, 4) << "round " << round << ": " << size.rows << " rows took " << writes << " writes";
     }
+}
+
+// tmux's terminal type has no background colour erase: clearing to a
+// colour takes a row of blanks per row. The first picture is drawn once,
+// not over a screen of blanks written first.
+TEST_F(CursesOutput, TheFirstPictureIsDrawnOnce) {
+    ASSERT_TRUE(backend_.open(out_, in_, "tmux-256color"));
+    take_received(terminal_end_);
+    ScreenSize size = backend_.size();
+    ASSERT_GE(size.rows, 10);
+
+    for (int y = 0; y < size.rows; ++y) backend_.write_nchar(' ', 0x07, 0, y, size.columns);
+    draw_rows(backend_, size.columns, size.rows, 0);
+    backend_.flush();
+    std::string picture = take_received(terminal_end_).bytes;
+    EXPECT_NE(picture.find("entry-0"), std::string::npos);
+    EXPECT_EQ(picture.find(std::string(static_cast<std::size_t>(size.columns), ' ')), std::string::npos)
+        << "a row of blanks was written";
 }
 
 }  // namespace
