@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "screen/glyph_row.h"
+#include "screen/terminal_output.h"
 #include "screen/terminal_guard.h"
 #include "screen/terminal_keys.h"
 #include "util/dbcs.h"
@@ -30,62 +31,6 @@ namespace {
 constexpr int kEscDelayMs = 50;
 // Consecutive failed reads after which the input counts as gone.
 constexpr int kMaxReadFailures = 100;
-
-// PC colour numbers 0..7 in curses terms; bright forms are +8.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// Curses attributes and colour pair for each PC attribute byte. Pairs are
-// made on first use: on a terminal with 16 or more colours every attribute
-// has its own pair; with 8, bright foregrounds are bold and bright
-// backgrounds take their dark form.
-class ColourMap {
-public:
-    void setup() {
-        colour_ = has_colors();
-        // The terminal's own colours stay as pair 0: curses can clear to
-        // them with one sequence, where a terminal without background
-        // colour erase (tmux) would otherwise get every row of blanks
-        // written out before the picture is drawn over them.
-        if (colour_) {
-            start_color();
-            use_default_colors();
-        }
-        colours_ = colour_ ? COLORS : 0;
-        pairs_ = colour_ ? COLOR_PAIRS : 0;
-        std::fill(std::begin(pair_), std::end(pair_), 0);
-        next_pair_ = 1;
-    }
-
-    int colours() const { return colours_; }
-
-    void style(unsigned char attribute, attr_t& attrs, short& pair) {
-        int fg = attribute & 0x0F, bg = attribute >> 4;
-        attrs = A_NORMAL;
-        pair = 0;
-        if (!colour_) {
-            if (bg != 0) attrs |= A_REVERSE;
-            if (fg & 8) attrs |= A_BOLD;
-            return;
-        }
-        bool sixteen = colours_ >= 16;
-        int key = sixteen ? attribute : ((fg & 7) | ((bg & 7) << 3));
-        if (!sixteen && (fg & 8)) attrs |= A_BOLD;
-        if (pair_[key] == 0 && next_pair_ < pairs_ && next_pair_ <= 0x7FFF) {
-            short f = static_cast<short>(kCursesColour[fg & 7] + (sixteen && (fg & 8) ? 8 : 0));
-            short b = static_cast<short>(kCursesColour[bg & 7] + (sixteen && (bg & 8) ? 8 : 0));
-            if (init_pair(static_cast<short>(next_pair_), f, b) == OK) pair_[key] = static_cast<short>(next_pair_++);
-        }
-        pair = pair_[key];  // 0 (the terminal's default colours) when pairs ran out
-    }
-
-private:
-    bool colour_ = false;
-    int colours_ = 0;
-    int pairs_ = 0;
-    short pair_[256] = {};
-    int next_pair_ = 1;
-};
 
 // Bytes that end full-screen mode, for the signal handler.
 std::string leave_sequence() {
@@ -114,6 +59,7 @@ struct CursesBackend::Impl {
     explicit Impl(CursesBackend& owner) : handoff(owner) {}
 
     SCREEN* terminal = nullptr;
+    WINDOW* input = nullptr;  // keys are read through it; curses draws nothing
     std::FILE* out = nullptr;
     std::FILE* in = nullptr;
     int columns = 0;
@@ -123,15 +69,15 @@ struct CursesBackend::Impl {
     CursorShape shape{6, 7};
     CursorPosition cursor{};
     bool cursor_visible = false;
-    int shown_visibility = -1;  // last curs_set value
     bool suspended = false;
+    bool entered = false;  // the terminal is in full-screen mode
     bool blocking_mode = false;
-    ColourMap colours;
+    std::unique_ptr<TerminalOutput> output;
     TerminalKeys keys;
     std::deque<int> pending;  // decoded keys not yet delivered
     CursesHandoff handoff;
     std::vector<Glyph> glyphs;
-    std::vector<cchar_t> line;
+    std::string bytes;  // what the next write sends
 
     bool in_range(int x, int y, int n) const {
         return n >= 1 && x >= 0 && y >= 0 && y < rows && x < columns && n <= columns - x;
@@ -140,52 +86,75 @@ struct CursesBackend::Impl {
 
     void mark_all_dirty() { std::fill(dirty.begin(), dirty.end(), 1); }
 
-    void draw_row(int y, int width) {
-        layout_row(at(0, y), width, glyphs);
-        line.resize(glyphs.size());
-        for (std::size_t i = 0; i < glyphs.size(); ++i) {
-            const Glyph& g = glyphs[i];
-            attr_t attrs;
-            short pair;
-            colours.style(g.attr, attrs, pair);
-            if (g.reverse) attrs |= A_REVERSE;
-            wchar_t text[2] = {static_cast<wchar_t>(g.ch), L'\0'};
-            setcchar(&line[i], text, attrs, pair, nullptr);
+    // The terminal's size as curses last learnt it (a resize updates it).
+    int terminal_columns() const { return std::max(COLS, 0); }
+    int terminal_lines() const { return std::max(LINES, 0); }
+
+    // One write for the whole update, however the terminal takes it.
+    void send_bytes() {
+        std::fflush(out);
+        const char* data = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            ssize_t written = ::write(fileno(out), data, left);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                break;  // the terminal is gone; nothing more to show it
+            }
+            data += written;
+            left -= static_cast<std::size_t>(written);
         }
-        mvwadd_wchnstr(stdscr, y, 0, line.data(), static_cast<int>(line.size()));
+        bytes.clear();
     }
 
     void place_cursor(int lines, int cols) {
         bool show = cursor_visible && cursor.x < cols && cursor.y < lines;
         int visibility = !show ? 0 : (shape.end - shape.start >= 4 ? 2 : 1);
-        if (visibility != shown_visibility && curs_set(visibility) != ERR) shown_visibility = visibility;
-        leaveok(stdscr, show ? FALSE : TRUE);
-        if (show) wmove(stdscr, cursor.y, cursor.x);
+        output->place_cursor(visibility, cursor.x, cursor.y, bytes);
     }
 
     void flush() {
         if (!terminal || suspended) return;
-        int lines = std::min(rows, LINES), cols = std::min(columns, COLS);
-        for (int y = 0; y < lines; ++y) {
+        int cols = terminal_columns(), lines = terminal_lines();
+        if (!entered) {
+            output->enter(cols, lines, bytes);
+            entered = true;
+            mark_all_dirty();
+        } else if (output->columns() != cols || output->rows() != lines) {
+            output->forget(cols, lines, bytes);
+            mark_all_dirty();
+        }
+        int shown_lines = std::min(rows, lines), shown_cols = std::min(columns, cols);
+        for (int y = 0; y < shown_lines; ++y) {
             if (!dirty[static_cast<std::size_t>(y)]) continue;
-            draw_row(y, cols);
+            layout_row(at(0, y), shown_cols, glyphs);
+            output->draw_row(y, glyphs, bytes);
             dirty[static_cast<std::size_t>(y)] = 0;
         }
-        place_cursor(lines, cols);
-        wnoutrefresh(stdscr);
-        doupdate();
+        place_cursor(shown_lines, shown_cols);
+        send_bytes();
     }
 
-    // After a resize or a hand-off: everything is drawn again.
+    // After a resize: everything is drawn again.
     void repaint() {
+        if (entered) output->forget(terminal_columns(), terminal_lines(), bytes);
         mark_all_dirty();
-        clearok(curscr, TRUE);
         flush();
+    }
+
+    // Out of full-screen mode, the terminal in the user's own modes.
+    void leave() {
+        if (entered) {
+            output->leave(bytes);
+            send_bytes();
+            entered = false;
+        }
+        reset_shell_mode();
     }
 
     void set_blocking(bool wait) {
         if (wait == blocking_mode) return;
-        wtimeout(stdscr, wait ? -1 : 0);
+        wtimeout(input, wait ? -1 : 0);
         blocking_mode = wait;
     }
 
@@ -195,7 +164,7 @@ struct CursesBackend::Impl {
         set_blocking(wait);
         for (int failures = 0; failures < kMaxReadFailures;) {
             wint_t ch = 0;
-            int result = wget_wch(stdscr, &ch);
+            int result = wget_wch(input, &ch);
             if (result == KEY_CODE_YES) {
                 if (ch == KEY_RESIZE) {
                     repaint();
@@ -261,25 +230,31 @@ bool CursesBackend::open(std::FILE* out, std::FILE* in, const char* term_type) {
     d.terminal = newterm(term_type, out, in);
     if (!d.terminal) return false;
     set_term(d.terminal);
-    // Until a screen has once come back from endwin(), ncurses writes to
-    // the terminal after every cursor move: a full picture went out as
-    // some 150 small writes. Leaving at once, before anything is drawn,
-    // lets the first update below come back and every update after it
-    // reach the terminal in as few writes as its buffer allows.
+    // Curses reads the keys and keeps the terminal modes; the pictures are
+    // drawn here (terminal_output.h), so curses leaves the screen at once
+    // and never comes back. Keys are read through a pad, which curses does
+    // not refresh before a read as it would a window.
     endwin();
+    TerminalCapabilities caps = TerminalCapabilities::from_terminfo();
+    d.input = newpad(1, 1);
+    if (caps.cursor_address.empty() || caps.clear_screen.empty() || !d.input) {
+        if (d.input) delwin(d.input);
+        d.input = nullptr;
+        delscreen(d.terminal);
+        d.terminal = nullptr;
+        return false;
+    }
+    d.output = std::make_unique<TerminalOutput>(std::move(caps));
     d.out = out;
     d.in = in;
     raw();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
-    idlok(stdscr, FALSE);
-    scrollok(stdscr, FALSE);
+    keypad(d.input, TRUE);
+    meta(d.input, TRUE);
     if (!std::getenv("ESCDELAY")) set_escdelay(kEscDelayMs);
     d.blocking_mode = true;
-    wtimeout(stdscr, -1);
-    d.colours.setup();
+    wtimeout(d.input, -1);
     d.keys.setup();
     d.columns = COLS;
     d.rows = LINES;
@@ -287,8 +262,8 @@ bool CursesBackend::open(std::FILE* out, std::FILE* in, const char* term_type) {
     d.dirty.assign(static_cast<std::size_t>(d.rows), 0);
     d.cursor = CursorPosition{};
     d.cursor_visible = false;
-    d.shown_visibility = -1;
     d.suspended = false;
+    d.entered = false;
     arm_terminal_guard(have_modes ? &modes : nullptr, fileno(in), fileno(out), leave_sequence());
     util::set_terminal_handoff(&d.handoff);
     return true;
@@ -299,19 +274,19 @@ void CursesBackend::close() {
     if (!d.terminal) return;
     if (util::terminal_handoff() == &d.handoff) util::set_terminal_handoff(nullptr);
     set_term(d.terminal);
-    if (!d.suspended) {
-        curs_set(1);
-        endwin();
-    }
+    if (!d.suspended) d.leave();
     disarm_terminal_guard();
+    delwin(d.input);
+    d.input = nullptr;
     delscreen(d.terminal);
     d.terminal = nullptr;
+    d.output.reset();
     d.pending.clear();
     std::fflush(d.out);
 }
 
 bool CursesBackend::is_open() const { return impl_->terminal != nullptr; }
-int CursesBackend::colours() const { return impl_->colours.colours(); }
+int CursesBackend::colours() const { return impl_->output ? impl_->output->colours() : 0; }
 
 ScreenSize CursesBackend::size() const { return ScreenSize{impl_->columns, impl_->rows}; }
 
@@ -379,11 +354,8 @@ void CursesBackend::suspend() {
     if (!d.terminal || d.suspended) return;
     d.flush();
     def_prog_mode();
-    curs_set(1);
-    endwin();
-    std::fflush(d.out);
+    d.leave();
     d.suspended = true;
-    d.shown_visibility = -1;
     set_terminal_guard_active(false);
 }
 

@@ -2,10 +2,11 @@
 //
 // It runs the terminal in its alternate screen with raw, unechoed keys and
 // keeps its own copy of the cells, so reading back answers exactly what was
-// written (the copy starts blank). Rows whose cells changed are redrawn
-// into curses at the next flush, and curses sends only what differs from
-// the display. How cells look is in glyph_row.h; how keys are read, in
-// terminal_keys.h.
+// written (the copy starts blank). Curses reads the keys and keeps the
+// terminal's modes; the picture is sent by terminal_output.h, which sends
+// only what differs from the display, for the rows whose cells changed
+// since the last flush. How cells look is in glyph_row.h; how keys are
+// read, in terminal_keys.h.
 //
 // While open it is the program's terminal hand-off (util::TerminalHandoff):
 // a program run in the terminal gets it in its ordinary mode, and afterwards

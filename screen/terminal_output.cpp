@@ -1,0 +1,211 @@
+#define NCURSES_NOMACROS 1
+#include "screen/terminal_output.h"
+
+// curses.h names its screen type "struct screen", which would collide with
+// this namespace; the tag is renamed for this file only.
+#define screen curses_screen
+#include <curses.h>
+#undef screen
+
+#include <climits>
+#include <cwchar>
+#include <utility>
+
+namespace screen {
+
+namespace {
+
+// Unchanged columns between two changed runs of a row that are written
+// again rather than jumped: a cursor address costs about this many bytes.
+constexpr int kShortGap = 6;
+
+// PC colour numbers 0..7 as ANSI numbers; bright forms are +8 in both.
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string string_capability(const char* name) {
+    const char* value = tigetstr(name);
+    if (!value || value == reinterpret_cast<const char*>(-1)) return {};
+    return value;
+}
+
+const char* parameterized(const std::string& capability, int a, int b = 0) {
+    return tiparm(capability.c_str(), a, b);
+}
+
+void append_parameterized(std::string& out, const std::string& capability, int a, int b = 0) {
+    if (capability.empty()) return;
+    if (const char* text = parameterized(capability, a, b)) out += text;
+}
+
+void append_character(char32_t ch, int width, std::string& out) {
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+        return;
+    }
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(ch), &state);
+    if (length == static_cast<std::size_t>(-1)) out.append(static_cast<std::size_t>(width), '?');
+    else out.append(bytes, length);
+}
+
+}  // namespace
+
+TerminalCapabilities TerminalCapabilities::from_terminfo() {
+    TerminalCapabilities caps;
+    caps.cursor_address = string_capability("cup");
+    caps.clear_screen = string_capability("clear");
+    caps.exit_attributes = string_capability("sgr0");
+    caps.bold = string_capability("bold");
+    caps.reverse = string_capability("rev");
+    caps.set_foreground = string_capability("setaf");
+    caps.set_background = string_capability("setab");
+    if (caps.set_foreground.empty() || caps.set_background.empty()) {
+        caps.set_foreground = string_capability("setf");
+        caps.set_background = string_capability("setb");
+        caps.ansi_colours = false;
+    }
+    int colours = tigetnum("colors");
+    caps.colours = caps.set_foreground.empty() || caps.set_background.empty() || colours < 8 ? 0 : colours;
+    caps.enter_full_screen = string_capability("smcup");
+    caps.leave_full_screen = string_capability("rmcup");
+    caps.keypad_on = string_capability("smkx");
+    caps.keypad_off = string_capability("rmkx");
+    caps.cursor_invisible = string_capability("civis");
+    caps.cursor_normal = string_capability("cnorm");
+    caps.cursor_very_visible = string_capability("cvvis");
+    caps.auto_margins = tigetflag("am") > 0;
+    caps.defers_wrap = tigetflag("xenl") > 0;
+    return caps;
+}
+
+TerminalOutput::TerminalOutput(TerminalCapabilities capabilities) : caps_(std::move(capabilities)) {}
+
+void TerminalOutput::forget(int columns, int rows, std::string& out) {
+    columns_ = columns > 0 ? columns : 0;
+    rows_ = rows > 0 ? rows : 0;
+    shown_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), Shown{});
+    out += caps_.exit_attributes;
+    out += caps_.clear_screen;
+    current_style_ = kUnknownStyle;
+    cursor_x_ = 0;  // a clear puts the cursor home
+    cursor_y_ = 0;
+}
+
+void TerminalOutput::enter(int columns, int rows, std::string& out) {
+    out += caps_.enter_full_screen;
+    out += caps_.keypad_on;
+    forget(columns, rows, out);
+    visibility_ = -1;
+}
+
+void TerminalOutput::leave(std::string& out) {
+    out += caps_.exit_attributes;
+    if (rows_ > 0) move_to(0, rows_ - 1, out);
+    out += caps_.cursor_normal;
+    out += caps_.keypad_off;
+    out += caps_.leave_full_screen;
+    current_style_ = kUnknownStyle;
+    visibility_ = -1;
+    cursor_x_ = cursor_y_ = -1;
+}
+
+// With automatic margins and no deferred wrap, the last cell of the screen
+// cannot be written without scrolling it.
+bool TerminalOutput::sendable(const Glyph& glyph, int y) const {
+    bool last_cell = y == rows_ - 1 && glyph.column + glyph.width >= columns_;
+    return !(last_cell && caps_.auto_margins && !caps_.defers_wrap);
+}
+
+void TerminalOutput::draw_row(int y, const std::vector<Glyph>& glyphs, std::string& out) {
+    if (y < 0 || y >= rows_) return;
+    std::size_t at_cursor = glyphs.size();  // the glyph where the cursor stands, on this row
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const Glyph& glyph = glyphs[i];
+        if (glyph.column < 0 || glyph.column + glyph.width > columns_) break;
+        if (unchanged(glyph, y) || !sendable(glyph, y)) continue;
+        bool there = cursor_y_ == y && cursor_x_ == glyph.column;
+        if (!there && cursor_y_ == y && at_cursor < i && glyphs[at_cursor].column == cursor_x_ &&
+            glyph.column - cursor_x_ <= kShortGap) {
+            // Write the short unchanged stretch again when it needs no
+            // change of colour: shorter than moving over it.
+            bool plain = true;
+            for (std::size_t j = at_cursor; j < i && plain; ++j) plain = style_of(glyphs[j]) == current_style_;
+            if (plain) {
+                for (std::size_t j = at_cursor; j < i; ++j) send(glyphs[j], y, out);
+                there = true;
+            }
+        }
+        if (!there) move_to(glyph.column, y, out);
+        send(glyph, y, out);
+        at_cursor = i + 1;
+    }
+}
+
+void TerminalOutput::place_cursor(int visibility, int x, int y, std::string& out) {
+    if (visibility > 0 && x >= 0 && y >= 0 && x < columns_ && y < rows_) move_to(x, y, out);
+    if (visibility == visibility_) return;
+    if (visibility == 0) out += caps_.cursor_invisible;
+    else if (visibility == 2 && !caps_.cursor_very_visible.empty()) out += caps_.cursor_very_visible;
+    else out += caps_.cursor_normal;
+    visibility_ = visibility;
+}
+
+void TerminalOutput::move_to(int x, int y, std::string& out) {
+    if (cursor_y_ == y && cursor_x_ == x) return;
+    append_parameterized(out, caps_.cursor_address, y, x);
+    cursor_x_ = x;
+    cursor_y_ = y;
+}
+
+void TerminalOutput::send(const Glyph& glyph, int y, std::string& out) {
+    std::uint16_t style = style_of(glyph);
+    if (style != current_style_) {
+        out += style_sequence(style);
+        current_style_ = style;
+    }
+    append_character(glyph.ch, glyph.width, out);
+    shown(glyph.column, y) = Shown{glyph.ch, style, static_cast<std::uint8_t>(glyph.width)};
+    if (glyph.width == 2) shown(glyph.column + 1, y) = Shown{0, style, 0};
+    cursor_x_ += glyph.width;
+    // After the last column the terminal may or may not have wrapped yet.
+    if (cursor_x_ >= columns_) cursor_x_ = -1;
+}
+
+const std::string& TerminalOutput::style_sequence(std::uint16_t style) {
+    if (!style_made_[style]) {
+        style_sequences_[style] = make_style_sequence(style);
+        style_made_[style] = true;
+    }
+    return style_sequences_[style];
+}
+
+// From the terminal's plain attributes: a colour terminal gets both
+// colours (with 8 colours, a bright foreground is bold and a bright
+// background takes its dark form); one without colour shows a coloured
+// background reversed and a bright foreground bold.
+std::string TerminalOutput::make_style_sequence(std::uint16_t style) const {
+    int attribute = style & 0xFF;
+    int fg = attribute & 0x0F, bg = attribute >> 4;
+    bool reverse = (style & 0x100) != 0;
+    std::string sequence = caps_.exit_attributes;
+    if (caps_.colours >= 8) {
+        bool sixteen = caps_.colours >= 16;
+        if (!sixteen && (fg & 8)) sequence += caps_.bold;
+        append_colour(caps_.set_foreground, sixteen ? fg : fg & 7, sequence);
+        append_colour(caps_.set_background, sixteen ? bg : bg & 7, sequence);
+    } else {
+        if (fg & 8) sequence += caps_.bold;
+        reverse = reverse || bg != 0;
+    }
+    if (reverse) sequence += caps_.reverse;
+    return sequence;
+}
+
+// setf and setb number the colours in PC order already.
+void TerminalOutput::append_colour(const std::string& capability, int pc_colour, std::string& out) const {
+    int number = caps_.ansi_colours ? kAnsiColour[pc_colour & 7] + (pc_colour & 8) : pc_colour;
+    append_parameterized(out, capability, number);
+}
+
+}  // namespace screen
