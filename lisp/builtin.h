@@ -40,4 +40,10 @@ bool registry_order(const char* a, const char* b);
 // computation most of its pool allocation.
 bool borrows_argument_list(Handler handler);
 
+// True for built-ins whose call depends only on its arguments, the
+// variables it reads and the cells they reach, and changes none of them
+// (what it makes or prints is watched apart, see world_version.h). Called
+// again in the same state, such a call does the same.
+bool repeatable_builtin(const BuiltinEntry& row);
+
 }  // namespace lisp

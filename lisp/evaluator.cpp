@@ -13,6 +13,7 @@
 #include "lisp/message.h"
 #include "lisp/messages.h"
 #include "lisp/printer.h"
+#include "lisp/world_version.h"
 
 namespace lisp {
 
@@ -350,6 +351,8 @@ Cell* apply(LispInterpreter& interpreter, const char* name, Cell* args, int coun
         lisp_message(1, "lisp: Unmatch number of parameters (%s ...)\n", name);
         return nullptr;
     }
+    // A user function's own calls answer for it.
+    if (entry.kind != FunctionKind::UserFunction && !entry.repeatable) note_world_change();
     switch (entry.kind) {
     case FunctionKind::SpecialForm: return entry.handler(interpreter, args, count);
     case FunctionKind::Builtin: return call_builtin(interpreter, entry, args, count, evaluate);

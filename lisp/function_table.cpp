@@ -10,7 +10,8 @@ FunctionTable::FunctionTable(std::span<const BuiltinEntry> registry) {
     entries_.reserve(registry.size() + 31);
     for (const BuiltinEntry& row : registry) {
         buckets_[hash(row.name)].push_back(static_cast<int>(entries_.size()));
-        entries_.push_back({row.name, row.kind, row.arity, row.handler, nullptr, borrows_argument_list(row.handler)});
+        entries_.push_back({row.name, row.kind, row.arity, row.handler, nullptr, borrows_argument_list(row.handler),
+                            repeatable_builtin(row)});
     }
 }
 
@@ -36,7 +37,7 @@ int FunctionTable::add(const char* name) {
     char* copy = limalloc_copy(name, std::strlen(name));
     if (!copy) return -1;
     int index = count();
-    entries_.push_back({copy, FunctionKind::UserFunction, kAnyArity, nullptr, nullptr, false});
+    entries_.push_back({copy, FunctionKind::UserFunction, kAnyArity, nullptr, nullptr, false, false});
     buckets_[hash(copy)].push_back(index);
     return index;
 }
@@ -48,6 +49,7 @@ void FunctionTable::set_user_function(int index, Cell* lambda, int arity) {
     e.arity = arity;
     e.handler = nullptr;
     e.borrows_arguments = false;
+    e.repeatable = false;
 }
 
 }  // namespace lisp

@@ -18,6 +18,7 @@ struct FunctionEntry {
     Handler handler;      // built-ins
     Cell* lambda;         // user functions: (parameters . body)
     bool borrows_arguments = false;  // built-ins: see borrows_argument_list
+    bool repeatable = false;         // built-ins: see repeatable_builtin
 };
 
 class FunctionTable {

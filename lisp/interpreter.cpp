@@ -10,6 +10,7 @@
 #include "lisp/evaluator.h"
 #include "lisp/limalloc.h"
 #include "lisp/message.h"
+#include "lisp/world_version.h"
 #include "lisp/messages.h"
 #include "lisp/printer.h"
 #include "lisp/reader.h"
@@ -94,6 +95,7 @@ Cell* bi_report(LispInterpreter& interpreter, Cell*, int) {
 LispInterpreter* current_interpreter() { return interpreter_pointer; }
 
 LispInterpreter::LispInterpreter(int capacity) {
+    note_world_change();
     util::nls_init();
     set_current_pool(nullptr);
     pool_ = std::make_unique<ChipAlloc>(capacity);
@@ -111,6 +113,7 @@ LispInterpreter::LispInterpreter(int capacity) {
 }
 
 LispInterpreter::~LispInterpreter() {
+    note_world_change();
     ready_ = false;
     if (interpreter_pointer == this) interpreter_pointer = nullptr;
     variables_.reset();

@@ -6,6 +6,7 @@
 #include "lisp/message.h"
 #include "lisp/messages.h"
 #include "lisp/pointer_set.h"
+#include "lisp/world_version.h"
 
 namespace lisp {
 
@@ -36,6 +37,7 @@ Registry& registry() {
 }  // namespace
 
 void* limalloc(std::size_t size) {
+    note_world_change();
     void* block = std::malloc(size ? size : 1);
     if (!block) return nullptr;
     Registry& r = registry();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lisp/interpreter.h"
+#include "lisp/world_version.h"
 #include "util/encoding.h"
 
 namespace lisp {
@@ -39,6 +40,7 @@ void set_message_target(MessageTarget* target) { message_target = target; }
 bool message_window_write(const char* text) { return message_target && message_target->write_message_window(text); }
 
 void lisp_message(int /*level*/, const char* format, ...) {
+    note_world_change();
     if (quiet_requested()) return;
     char buffer[kMessageTextLimit + 2];
     va_list args;
@@ -49,6 +51,7 @@ void lisp_message(int /*level*/, const char* format, ...) {
 }
 
 void write_stderr(std::string_view text) {
+    note_world_change();
     std::string outside = util::to_external(text);
     std::fwrite(outside.data(), 1, outside.size(), stderr);
     std::fflush(stderr);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "lisp/message.h"
+#include "lisp/world_version.h"
 
 namespace lisp {
 
@@ -71,6 +72,7 @@ int ChipAlloc::find_free_slot(ChipChunk& chunk) {
 }
 
 Cell* ChipAlloc::malloc() {
+    note_world_change();
     int index = first_nonfull_chunk();
     if (index < 0) {
         if (!add_chunk(kGrowthChunk)) {

@@ -52,6 +52,10 @@ public:
 
     int foreground = 7;  // colour of the row text (C_ values)
     int background = 0;  // colour of the row background
+    // The Lisp world version (lisp/world_version.h) in which the colour
+    // hook last answered for this entry without changing anything; 0 when
+    // it never did.
+    std::uint64_t colours_decided_in = 0;
 
 private:
     std::string name_;

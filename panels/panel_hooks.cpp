@@ -3,6 +3,7 @@
 #include "lisp/cell.h"
 #include "lisp/evaluator.h"
 #include "lisp/interpreter.h"
+#include "lisp/world_version.h"
 #include "panels/file_entry.h"
 
 namespace panels::hooks {
@@ -28,12 +29,19 @@ bool hidden_file_p(const std::string& name, unsigned attribute) {
                                               attribute_argument(attribute)) != nullptr;
 }
 
+// A sort asks again for every entry. Where the last answer for the entry
+// changed nothing and nothing has changed since, the hook would answer the
+// same to the same effect (the colours it set, or none): it is not asked.
 void decide_file_color(FileEntry& entry) {
     lisp::LispInterpreter* interpreter = lisp::current_interpreter();
     if (!interpreter) return;
+    std::uint64_t version = lisp::world_version();
+    if (entry.colours_decided_in == version) return;
     lisp::Cell* answer = lisp::call_with_string_and_integer(*interpreter, "decide-file-color",
                                                             entry.getName().c_str(),
                                                             attribute_argument(entry.getAttribute()));
+    bool unchanged = lisp::world_version() == version && !interpreter->unwinding;
+    entry.colours_decided_in = unchanged ? version : 0;
     // Only a pair of two colour numbers means anything; other answers,
     // however odd, leave the row as it was.
     if (!lisp::is_cons(answer) || !is_colour(answer->car) || !is_colour(answer->cdr)) return;

@@ -20,6 +20,8 @@
 #include <tuple>
 #include <vector>
 
+#include "lisp/cell.h"
+#include "lisp/interpreter.h"
 #include "panels/directory.h"
 #include "panels/status_reader.h"
 #include "tests/panels/panel_fixture.h"
@@ -202,6 +204,53 @@ TEST_F(DirectoryHooks, ColourHookAnswersEveryAddAndEverySort) {
     panel.sort(panels::ST_LENGTH);
     EXPECT_EQ(run("coloured"), "33");
     EXPECT_EQ(messages(), "");
+}
+
+// The sort after a read asks the colour hook again for every entry; a
+// hook that changed nothing, with nothing changed since, would answer the
+// same to the same effect, so it is not asked.
+TEST_F(DirectoryHooks, AColourHookThatChangesNothingIsAskedAgainOnlyOnceSomethingChanges) {
+    TempDir dir;
+    dir.file("a");
+    dir.file("b");
+    run("(defvar palette (cons C_LRED C_BLACK))"
+        "(defun decide-file-color (name attr) palette)");
+    Directory panel(dir.path());
+    auto foregrounds = [&panel] {
+        std::vector<int> colours;
+        for (int i = 0; i < panel.getNumberOfFiles(); ++i) colours.push_back(panel.getNth(i)->foreground);
+        return colours;
+    };
+    ASSERT_EQ(foregrounds(), std::vector<int>(3, 12));
+
+    // Changed behind the interpreter's back, no Lisp call made: the last
+    // answers stand.
+    lisp::get_variable(*interpreter, "palette")->car = lisp::small_integer(10);
+    panel.sort(panels::ST_LENGTH);
+    EXPECT_EQ(foregrounds(), std::vector<int>(3, 12));
+
+    run("(setq palette palette)");
+    panel.sort(panels::ST_NAME);
+    EXPECT_EQ(foregrounds(), std::vector<int>(3, 10));
+    EXPECT_EQ(messages(), "");
+}
+
+// What another hook sets between the read and the sort is seen by the
+// colour hook at the sort.
+TEST_F(DirectoryHooks, TheColourHookIsAskedAgainAfterAnotherHookSetSomething) {
+    TempDir dir;
+    dir.file("a");
+    dir.file("b");
+    run("(defvar asked 0)"
+        "(defvar green (cons C_LGREEN C_BLACK))"
+        "(defvar red (cons C_LRED C_BLACK))"
+        "(defun hidden-file-p (name attr) (setq asked (+ asked 1)) nil)"
+        "(defun decide-file-color (name attr) (if (= asked 4) green red))");
+    Directory panel(dir.path());
+    ASSERT_EQ(names(panel), (std::vector<std::string>{"..", "a", "b"}));
+    // At the read each entry's colour was asked before all four records
+    // had been; at the sort every entry sees all four.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(panel.getNth(i)->foreground, 10) << panel.getNth(i)->getName();
 }
 
 TEST_F(DirectoryHooks, UndefinedColourHookIsReportedForEachEntry) {
