@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "lisp/hook_arguments.h"
 #include "lisp/limalloc.h"
 #include "lisp/message.h"
 #include "lisp/messages.h"
@@ -138,6 +139,8 @@ Cell* make_integer(std::int32_t v) {
 }
 
 Cell* make_cons(Cell* head, Cell* tail) {
+    head = lasting_value(head);
+    tail = lasting_value(tail);
     Cell* cell = new_cell();
     if (!cell) return nullptr;
     cell->type = CellType::Cons;
@@ -202,6 +205,13 @@ Cell* copy_tree(const Cell* cell) {
     }
     return result;
 }
+
+void set_hook_argument_cells(const Cell* first, std::size_t count) {
+    detail::hook_cells_begin = reinterpret_cast<std::uintptr_t>(first);
+    detail::hook_cells_end = reinterpret_cast<std::uintptr_t>(first + count);
+}
+
+Cell* copy_of_hook_argument(const Cell* cell) { return copy_tree(cell); }
 
 int list_length(const Cell* list) {
     int n = 0;

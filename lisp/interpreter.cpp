@@ -8,6 +8,7 @@
 
 #include "lisp/constants.h"
 #include "lisp/evaluator.h"
+#include "lisp/hook_arguments.h"
 #include "lisp/limalloc.h"
 #include "lisp/message.h"
 #include "lisp/world_version.h"
@@ -109,13 +110,17 @@ LispInterpreter::LispInterpreter(int capacity) {
     functions_ = std::make_unique<FunctionTable>(builtin_registry());
     init_small_integers();
     interpreter_pointer = this;
+    set_hook_argument_cells(scratch, std::size(scratch));
     ready_ = true;
 }
 
 LispInterpreter::~LispInterpreter() {
     note_world_change();
     ready_ = false;
-    if (interpreter_pointer == this) interpreter_pointer = nullptr;
+    if (interpreter_pointer == this) {
+        interpreter_pointer = nullptr;
+        set_hook_argument_cells(nullptr, 0);
+    }
     variables_.reset();
     functions_.reset();
     limalloc_free_all();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lisp/hook_arguments.h"
 #include "lisp/limalloc.h"
 #include "lisp/message.h"
 #include "lisp/messages.h"
@@ -111,7 +112,7 @@ void VariableTable::set(Binding* binding, Cell* value) {
         lisp_message(1, msg::kAssignToConstant, binding->slot->name.c_str());
         return;
     }
-    binding->value = value;
+    binding->value = lasting_value(value);
 }
 
 }  // namespace lisp

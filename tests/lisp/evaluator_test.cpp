@@ -79,6 +79,20 @@ TEST_F(LispTest, NativeHookCallsPassValuesUnevaluated) {
     EXPECT_EQ(messages(), "lisp: Undefined function: missing-hook\n");
 }
 
+// The argument cells of hook calls are reused by the next call; what a
+// hook keeps of them, in a variable or a list, stays what it was given.
+TEST_F(LispTest, HookArgumentsKeptByLispStayWhatTheyWere) {
+    eval("(defun keep (name attr)"
+         "  (setq names (cons name names))"
+         "  (if (null first-name) (setq first-name name first-attr attr)))"
+         "(defvar names nil) (defvar first-name nil) (defvar first-attr nil)");
+    lisp::call_with_string_and_integer(*interpreter, "keep", "first", 300);
+    lisp::call_with_string_and_integer(*interpreter, "keep", "second", 7);
+    EXPECT_EQ(run("names"), "(\"second\" \"first\")");
+    EXPECT_EQ(run("(list first-name first-attr)"), "(\"first\" 300)");
+    EXPECT_EQ(messages(), "");
+}
+
 TEST_F(LispTest, HookArgumentKeptByLispStaysValid) {
     eval("(defun keep (name) (setq kept name))");
     std::string text = "first";
