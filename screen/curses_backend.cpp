@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "screen/glyph_row.h"
-#include "screen/terminal_output.h"
 #include "screen/terminal_guard.h"
 #include "screen/terminal_keys.h"
+#include "screen/terminal_output.h"
 #include "util/dbcs.h"
 #include "util/terminal_handoff.h"
 
@@ -31,16 +31,6 @@ namespace {
 constexpr int kEscDelayMs = 50;
 // Consecutive failed reads after which the input counts as gone.
 constexpr int kMaxReadFailures = 100;
-
-// Bytes that end full-screen mode, for the signal handler.
-std::string leave_sequence() {
-    std::string bytes;
-    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-        const char* cap = tigetstr(name);
-        if (cap && cap != reinterpret_cast<char*>(-1)) bytes += cap;
-    }
-    return bytes;
-}
 
 }  // namespace
 
@@ -264,7 +254,7 @@ bool CursesBackend::open(std::FILE* out, std::FILE* in, const char* term_type) {
     d.cursor_visible = false;
     d.suspended = false;
     d.entered = false;
-    arm_terminal_guard(have_modes ? &modes : nullptr, fileno(in), fileno(out), leave_sequence());
+    arm_terminal_guard(have_modes ? &modes : nullptr, fileno(in), fileno(out), d.output->leave_sequence());
     util::set_terminal_handoff(&d.handoff);
     return true;
 }

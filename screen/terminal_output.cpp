@@ -100,14 +100,15 @@ void TerminalOutput::enter(int columns, int rows, std::string& out) {
 }
 
 void TerminalOutput::leave(std::string& out) {
-    out += caps_.exit_attributes;
     if (rows_ > 0) move_to(0, rows_ - 1, out);
-    out += caps_.cursor_normal;
-    out += caps_.keypad_off;
-    out += caps_.leave_full_screen;
+    out += leave_sequence();
     current_style_ = kUnknownStyle;
     visibility_ = -1;
     cursor_x_ = cursor_y_ = -1;
+}
+
+std::string TerminalOutput::leave_sequence() const {
+    return caps_.exit_attributes + caps_.cursor_normal + caps_.keypad_off + caps_.leave_full_screen;
 }
 
 // With automatic margins and no deferred wrap, the last cell of the screen

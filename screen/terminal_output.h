@@ -63,6 +63,8 @@ public:
     // screen (enter), and back (leave).
     void enter(int columns, int rows, std::string& out);
     void leave(std::string& out);
+    // What leave() sends wherever the cursor is, for a signal handler.
+    std::string leave_sequence() const;
 
     int columns() const { return columns_; }
     int colours() const { return caps_.colours; }

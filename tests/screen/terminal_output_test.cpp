@@ -325,7 +325,8 @@ TEST_F(TerminalOutputTest, TheCursorShowsWhereAndAsAskedWithEachChangeSentOnce) 
 
     bytes.clear();
     output.leave(bytes);
-    EXPECT_EQ(bytes, "\x1b[0m\x1b[5;1H\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l");
+    EXPECT_EQ(bytes, "\x1b[5;1H\x1b[0m\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l");
+    EXPECT_EQ(output.leave_sequence(), "\x1b[0m\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l");
 }
 
 // After a resize or a program that used the terminal, the screen is
