@@ -8,6 +8,7 @@
 #undef screen
 
 #include <climits>
+#include <string_view>
 #include <cwchar>
 #include <utility>
 
@@ -22,19 +23,38 @@ constexpr int kShortGap = 6;
 // PC colour numbers 0..7 as ANSI numbers; bright forms are +8 in both.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Delays ("$<5>", "$<2*/>") are for real serial lines; a terminal
+// program needs none, and they must never reach it as text.
+void append_without_delays(std::string& out, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+            std::size_t end = text.find('>', i + 2);
+            bool delay = end != std::string_view::npos &&
+                         text.substr(i + 2, end - i - 2).find_first_not_of("0123456789.*/") == std::string_view::npos;
+            if (delay) {
+                i = end;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+}
+
+std::string without_delays(std::string_view text) {
+    std::string plain;
+    append_without_delays(plain, text);
+    return plain;
+}
+
 std::string string_capability(const char* name) {
     const char* value = tigetstr(name);
     if (!value || value == reinterpret_cast<const char*>(-1)) return {};
     return value;
 }
 
-const char* parameterized(const std::string& capability, int a, int b = 0) {
-    return tiparm(capability.c_str(), a, b);
-}
-
 void append_parameterized(std::string& out, const std::string& capability, int a, int b = 0) {
     if (capability.empty()) return;
-    if (const char* text = parameterized(capability, a, b)) out += text;
+    if (const char* text = tiparm(capability.c_str(), a, b)) append_without_delays(out, text);
 }
 
 void append_character(char32_t ch, int width, std::string& out) {
@@ -79,7 +99,13 @@ TerminalCapabilities TerminalCapabilities::from_terminfo() {
     return caps;
 }
 
-TerminalOutput::TerminalOutput(TerminalCapabilities capabilities) : caps_(std::move(capabilities)) {}
+TerminalOutput::TerminalOutput(TerminalCapabilities capabilities) : caps_(std::move(capabilities)) {
+    // The parameterized ones lose theirs once their parameters are in.
+    for (std::string* plain : {&caps_.clear_screen, &caps_.exit_attributes, &caps_.bold, &caps_.reverse,
+                               &caps_.enter_full_screen, &caps_.leave_full_screen, &caps_.keypad_on, &caps_.keypad_off,
+                               &caps_.cursor_invisible, &caps_.cursor_normal, &caps_.cursor_very_visible})
+        *plain = without_delays(*plain);
+}
 
 void TerminalOutput::forget(int columns, int rows, std::string& out) {
     columns_ = columns > 0 ? columns : 0;

@@ -329,6 +329,20 @@ TEST_F(TerminalOutputTest, TheCursorShowsWhereAndAsAskedWithEachChangeSentOnce) 
     EXPECT_EQ(output.leave_sequence(), "\x1b[0m\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l");
 }
 
+// Terminal descriptions for serial lines carry delays, "$<5>"; they are
+// never sent as text.
+TEST_F(TerminalOutputTest, DelaysInTheDescriptionAreNotSent) {
+    TerminalCapabilities caps = ansi_terminal(0);
+    caps.cursor_address = "\x1b[%i%p1%d;%p2%dH$<5>";
+    caps.exit_attributes = "\x1b[m\x0f$<2>";
+    caps.clear_screen = "\x1b[H\x1b[J$<50*/>";
+    TerminalOutput output(caps);
+    std::string bytes;
+    output.enter(5, 2, bytes);
+    output.draw_row(1, row_of(U"ab$<c", 0x70), bytes);
+    EXPECT_EQ(bytes, "\x1b[?1049h\x1b[?1h\x1b=\x1b[m\x0f\x1b[H\x1b[J\x1b[2;1H\x1b[m\x0f\x1b[7mab$<c");
+}
+
 // After a resize or a program that used the terminal, the screen is
 // cleared and drawn whole, even where the picture did not change.
 TEST_F(TerminalOutputTest, AForgottenScreenIsDrawnWhole) {
