@@ -106,6 +106,11 @@ struct CursesBackend::Impl {
     void flush() {
         if (!terminal || suspended) return;
         int cols = terminal_columns(), lines = terminal_lines();
+        if (resumed_after_stop() && entered) {
+            // The program was stopped and continued: the screen is lost.
+            output->forget(cols, lines, bytes);
+            mark_all_dirty();
+        }
         if (!entered) {
             output->enter(cols, lines, bytes);
             entered = true;
@@ -180,6 +185,7 @@ struct CursesBackend::Impl {
             }
             if (!wait) return false;
             if (errno != EINTR) ++failures;
+            else flush();  // a stop and continue may have taken the screen
         }
         return false;
     }
@@ -254,7 +260,8 @@ bool CursesBackend::open(std::FILE* out, std::FILE* in, const char* term_type) {
     d.cursor_visible = false;
     d.suspended = false;
     d.entered = false;
-    arm_terminal_guard(have_modes ? &modes : nullptr, fileno(in), fileno(out), d.output->leave_sequence());
+    arm_terminal_guard(have_modes ? &modes : nullptr, fileno(in), fileno(out), d.output->leave_sequence(),
+                       d.output->enter_sequence());
     util::set_terminal_handoff(&d.handoff);
     return true;
 }

@@ -4,8 +4,10 @@
 // sends the sequence that leaves the full-screen mode, then the program dies
 // of the same signal through the default action.
 //
-// Everything the handler needs is prepared beforehand, so that it only
-// calls write and tcsetattr.
+// A stop (SIGTSTP) gives it back too, and the continuation takes it again.
+//
+// Everything the handlers need is prepared beforehand, so that they only
+// call write, tcsetattr and what stopping takes.
 #pragma once
 
 #include <termios.h>
@@ -16,7 +18,14 @@ namespace screen {
 
 // modes: the terminal modes to put back on input_fd (nullptr: none);
 // leave: the bytes that end full-screen mode, written to output_fd.
-void arm_terminal_guard(const termios* modes, int input_fd, int output_fd, std::string_view leave);
+//
+// A stop (SIGTSTP) gives the terminal back the same way; when the program
+// continues, the modes it had when the guard was armed and the bytes enter
+// take the terminal again, and resumed_after_stop() answers true once: the
+// screen was lost meanwhile and has to be drawn whole.
+void arm_terminal_guard(const termios* modes, int input_fd, int output_fd, std::string_view leave,
+                        std::string_view enter);
+bool resumed_after_stop();
 // While the terminal is handed to another program there is nothing to give back.
 void set_terminal_guard_active(bool active);
 // The terminal was given back in the ordinary way; the previous signal

@@ -119,8 +119,7 @@ void TerminalOutput::forget(int columns, int rows, std::string& out) {
 }
 
 void TerminalOutput::enter(int columns, int rows, std::string& out) {
-    out += caps_.enter_full_screen;
-    out += caps_.keypad_on;
+    out += enter_sequence();
     forget(columns, rows, out);
     visibility_ = -1;
 }
@@ -132,6 +131,8 @@ void TerminalOutput::leave(std::string& out) {
     visibility_ = -1;
     cursor_x_ = cursor_y_ = -1;
 }
+
+std::string TerminalOutput::enter_sequence() const { return caps_.enter_full_screen + caps_.keypad_on; }
 
 std::string TerminalOutput::leave_sequence() const {
     return caps_.exit_attributes + caps_.cursor_normal + caps_.keypad_off + caps_.leave_full_screen;

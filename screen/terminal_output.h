@@ -63,8 +63,10 @@ public:
     // screen (enter), and back (leave).
     void enter(int columns, int rows, std::string& out);
     void leave(std::string& out);
-    // What leave() sends wherever the cursor is, for a signal handler.
+    // What leave() sends wherever the cursor is, and what enter() sends
+    // before its clear, for a signal handler.
     std::string leave_sequence() const;
+    std::string enter_sequence() const;
 
     int columns() const { return columns_; }
     int colours() const { return caps_.colours; }

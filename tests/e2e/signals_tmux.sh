@@ -84,6 +84,36 @@ check "captured output shown" "1" "$(pane | grep -c captured)"
 T send-keys -t wex q
 check "q after SIGPIPE: a normal end" "0" "$(exit_status)"
 
+# A stop (Ctrl-Z, SIGTSTP) gives the terminal back as an end does; fg takes
+# it again, and the whole screen is drawn anew without waiting for a key.
+# The shell runs wex as a job of its own, as an interactive shell would.
+cat >"$work/run-stop" <<SCRIPT
+set -m
+cd '$work/tree'
+sh -c 'echo \$\$ >"$work/pid"; exec "\$0" 2>"$work/stderr"' '$wex'
+echo "STOPPED-\$?"
+sleep 1
+fg
+echo "\$?" >'$work/status.new'
+mv '$work/status.new' '$work/status'
+exec sleep 600
+SCRIPT
+rm -f "$work/status" "$work/pid"
+T respawn-pane -k -t wex "TERM=tmux-256color bash '$work/run-stop'"
+for _ in $(seq 1 200); do
+    pane | grep -q "^$work/tree " && [[ -s $work/pid ]] && break
+    sleep 0.05
+done
+kill -s TSTP "$(cat "$work/pid")"
+check "SIGTSTP: alternate screen left" "0" "$(settled '#{alternate_on}' 0)"
+check "SIGTSTP: cursor shown, keypad in cursor mode" "1 0" "$(settled '#{cursor_flag} #{keypad_cursor_flag}' '1 0')"
+check "SIGTSTP: wex stopped" "1" "$(pane | grep -c STOPPED-148)"
+check "fg: alternate screen again" "1" "$(settled '#{alternate_on}' 1)"
+for _ in $(seq 1 100); do pane | grep -q "^$work/tree " && break; sleep 0.05; done
+check "fg: the panels are drawn again before any key" "1" "$(pane | grep -c "^$work/tree ")"
+T send-keys -t wex q
+check "q after fg: a normal end" "0" "$(exit_status)"
+
 # Each signal ends wex by itself and the terminal comes back.
 for signal in TERM HUP INT QUIT SEGV BUS ABRT; do
     start_wex
