@@ -6,6 +6,7 @@
 #define screen curses_screen
 #include <curses.h>
 #undef screen
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,6 +32,8 @@ namespace {
 constexpr int kEscDelayMs = 50;
 // Consecutive failed reads after which the input counts as gone.
 constexpr int kMaxReadFailures = 100;
+// How long a terminal that takes no output is waited for, per try.
+constexpr int kOutputWaitMs = 1000;
 
 }  // namespace
 
@@ -89,6 +92,10 @@ struct CursesBackend::Impl {
             ssize_t written = ::write(fileno(out), data, left);
             if (written < 0) {
                 if (errno == EINTR) continue;
+                // Output left non-blocking by another program: wait until
+                // the terminal takes more.
+                pollfd ready{fileno(out), POLLOUT, 0};
+                if ((errno == EAGAIN || errno == EWOULDBLOCK) && ::poll(&ready, 1, kOutputWaitMs) > 0) continue;
                 break;  // the terminal is gone; nothing more to show it
             }
             data += written;

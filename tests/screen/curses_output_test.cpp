@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -112,6 +116,58 @@ TEST_F(CursesOutput, TheFirstPictureIsDrawnOnce) {
     EXPECT_NE(picture.find("entry-0"), std::string::npos);
     EXPECT_EQ(picture.find(std::string(static_cast<std::size_t>(size.columns), ' ')), std::string::npos)
         << "a row of blanks was written";
+}
+
+// A terminal whose output another program left non-blocking still gets
+// the whole picture, however slowly it reads.
+TEST(CursesOutputNonBlocking, AFullTerminalIsWaitedFor) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    int small = 4096;
+    setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::FILE* out = fdopen(ends[0], "w");
+    std::FILE* in = fdopen(slave, "r");
+    ASSERT_TRUE(out && in);
+
+    std::string received;
+    std::thread reader([&received, terminal = ends[1]] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        char buffer[512];  // a slow reader: small bites
+        pollfd ready{terminal, POLLIN, 0};
+        while (poll(&ready, 1, 500) > 0) {
+            ssize_t n = read(terminal, buffer, sizeof buffer);
+            if (n <= 0) break;
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+    });
+    int rows = 0;
+    {
+        // A picture several times the socket's buffer.
+        setenv("LINES", "60", 1);
+        setenv("COLUMNS", "200", 1);
+        CursesBackend backend;
+        bool opened = backend.open(out, in, "xterm-256color");
+        unsetenv("LINES");
+        unsetenv("COLUMNS");
+        ASSERT_TRUE(opened);
+        ScreenSize size = backend.size();
+        rows = size.rows;
+        for (int y = 0; y < size.rows; ++y) backend.write_nchar('#', 0x1E, 0, y, size.columns);
+        draw_rows(backend, size.columns, size.rows, 0);
+        backend.flush();
+        backend.close();
+    }
+    reader.join();
+    std::string last_row = "entry-" + std::to_string((rows - 1) * 7);
+    EXPECT_NE(received.find(last_row), std::string::npos) << received.size() << " bytes arrived";
+    EXPECT_NE(received.find("\x1b[?1049l"), std::string::npos) << "the full screen was left";
+    std::fclose(out);
+    std::fclose(in);
+    ::close(master);
+    ::close(ends[1]);
 }
 
 }  // namespace
