@@ -24,6 +24,9 @@ namespace panels::entry_pool {
 namespace {
 
 constexpr std::size_t kBlockSize = 2 * 1024 * 1024;  // one huge page
+// The first block: a small directory's entries and its twin's fit.
+constexpr std::size_t kFirstBlockSize = 256 * 1024;
+constexpr std::size_t kPageSize = 4096;
 constexpr std::size_t kSlotAlignment = alignof(std::max_align_t);
 
 std::size_t slot_size(std::size_t size) { return (size + kSlotAlignment - 1) / kSlotAlignment * kSlotAlignment; }
@@ -41,8 +44,10 @@ public:
             return slot;
         }
         std::size_t bytes = slot_size(size);
-        if (!block_ || used_ + bytes > kBlockSize) {
-            block_ = new_block(blocks_taken_++ == 0);
+        if (!block_ || used_ + bytes > block_size_) {
+            bool first = blocks_taken_++ == 0;
+            block_size_ = first ? kFirstBlockSize : kBlockSize;
+            block_ = new_block(block_size_, first);
             used_ = 0;
             if (!block_) throw std::bad_alloc();
         }
@@ -65,20 +70,22 @@ private:
 
     static std::size_t index(std::size_t size) { return slot_size(size) / kSlotAlignment - 1; }
 
-    // The first block keeps to small pages: a small directory touches a few
-    // of them, where a huge page is zeroed whole, 2 MB, at the first touch.
-    // Later blocks are filled by large directories and take huge pages.
-    static char* new_block(bool first) {
-        void* block = std::aligned_alloc(kBlockSize, kBlockSize);
+    // The first block is small and keeps to small pages: a small directory
+    // touches a few of them, where a huge page is zeroed whole, 2 MB, at the
+    // first touch. Later blocks are filled by large directories and take
+    // huge pages, a fault per 2 MB instead of one per 4 KB.
+    static char* new_block(std::size_t size, bool first) {
+        void* block = std::aligned_alloc(first ? kPageSize : kBlockSize, size);
         if (!block) return nullptr;
         // Only advice: where huge pages are not to be had, 4 KB pages serve.
-        madvise(block, kBlockSize, first ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
+        madvise(block, size, first ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
         return static_cast<char*>(block);
     }
 
     std::mutex lock_;
     FreeSlot* free_[kLargestSlot / kSlotAlignment] = {};
     char* block_ = nullptr;
+    std::size_t block_size_ = 0;
     std::size_t used_ = 0;
     std::size_t blocks_taken_ = 0;
 };

@@ -2,7 +2,8 @@
 // would otherwise make 200,000 small heap allocations, each first touch of
 // a fresh 4 KB page costing a page fault; here the entries live in 2 MB
 // blocks that the kernel may back with huge pages, a handful of faults in
-// all. Freed slots are reused by the next entries; blocks stay for the
+// all, after a first block of 256 KB in small pages, all a small directory
+// needs. Freed slots are reused by the next entries; blocks stay for the
 // life of the process.
 #pragma once
 
