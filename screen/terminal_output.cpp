@@ -69,15 +69,33 @@ void append_character(char32_t ch, int width, std::string& out) {
     else out.append(bytes, length);
 }
 
+struct NamedString {
+    std::string TerminalCapabilities::*member;
+    const char* name;
+};
+
+// The capabilities sent as they are; the parameterized ones (cup and the
+// colours) are read apart.
+constexpr NamedString kPlainStrings[] = {
+    {&TerminalCapabilities::clear_screen, "clear"},
+    {&TerminalCapabilities::exit_attributes, "sgr0"},
+    {&TerminalCapabilities::bold, "bold"},
+    {&TerminalCapabilities::reverse, "rev"},
+    {&TerminalCapabilities::enter_full_screen, "smcup"},
+    {&TerminalCapabilities::leave_full_screen, "rmcup"},
+    {&TerminalCapabilities::keypad_on, "smkx"},
+    {&TerminalCapabilities::keypad_off, "rmkx"},
+    {&TerminalCapabilities::cursor_invisible, "civis"},
+    {&TerminalCapabilities::cursor_normal, "cnorm"},
+    {&TerminalCapabilities::cursor_very_visible, "cvvis"},
+};
+
 }  // namespace
 
 TerminalCapabilities TerminalCapabilities::from_terminfo() {
     TerminalCapabilities caps;
+    for (const NamedString& plain : kPlainStrings) caps.*plain.member = string_capability(plain.name);
     caps.cursor_address = string_capability("cup");
-    caps.clear_screen = string_capability("clear");
-    caps.exit_attributes = string_capability("sgr0");
-    caps.bold = string_capability("bold");
-    caps.reverse = string_capability("rev");
     caps.set_foreground = string_capability("setaf");
     caps.set_background = string_capability("setab");
     if (caps.set_foreground.empty() || caps.set_background.empty()) {
@@ -87,13 +105,6 @@ TerminalCapabilities TerminalCapabilities::from_terminfo() {
     }
     int colours = tigetnum("colors");
     caps.colours = caps.set_foreground.empty() || caps.set_background.empty() || colours < 8 ? 0 : colours;
-    caps.enter_full_screen = string_capability("smcup");
-    caps.leave_full_screen = string_capability("rmcup");
-    caps.keypad_on = string_capability("smkx");
-    caps.keypad_off = string_capability("rmkx");
-    caps.cursor_invisible = string_capability("civis");
-    caps.cursor_normal = string_capability("cnorm");
-    caps.cursor_very_visible = string_capability("cvvis");
     caps.auto_margins = tigetflag("am") > 0;
     caps.defers_wrap = tigetflag("xenl") > 0;
     return caps;
@@ -101,10 +112,7 @@ TerminalCapabilities TerminalCapabilities::from_terminfo() {
 
 TerminalOutput::TerminalOutput(TerminalCapabilities capabilities) : caps_(std::move(capabilities)) {
     // The parameterized ones lose theirs once their parameters are in.
-    for (std::string* plain : {&caps_.clear_screen, &caps_.exit_attributes, &caps_.bold, &caps_.reverse,
-                               &caps_.enter_full_screen, &caps_.leave_full_screen, &caps_.keypad_on, &caps_.keypad_off,
-                               &caps_.cursor_invisible, &caps_.cursor_normal, &caps_.cursor_very_visible})
-        *plain = without_delays(*plain);
+    for (const NamedString& plain : kPlainStrings) caps_.*plain.member = without_delays(caps_.*plain.member);
 }
 
 void TerminalOutput::forget(int columns, int rows, std::string& out) {
