@@ -211,8 +211,6 @@ void set_hook_argument_cells(const Cell* first, std::size_t count) {
     detail::hook_cells_end = reinterpret_cast<std::uintptr_t>(first + count);
 }
 
-Cell* copy_of_hook_argument(const Cell* cell) { return copy_tree(cell); }
-
 int list_length(const Cell* list) {
     int n = 0;
     for (; is_cons(list); list = list->cdr) ++n;

@@ -25,9 +25,7 @@ inline bool is_hook_argument(const Cell* cell) {
     return at >= detail::hook_cells_begin && at < detail::hook_cells_end;
 }
 
-Cell* copy_of_hook_argument(const Cell* cell);
-
 // The value to store: value itself, or a copy when it is a hook argument.
-inline Cell* lasting_value(Cell* value) { return is_hook_argument(value) ? copy_of_hook_argument(value) : value; }
+inline Cell* lasting_value(Cell* value) { return is_hook_argument(value) ? copy_tree(value) : value; }
 
 }  // namespace lisp

@@ -45,7 +45,7 @@ public:
         }
         std::size_t bytes = slot_size(size);
         if (!block_ || used_ + bytes > block_size_) {
-            bool first = blocks_taken_++ == 0;
+            bool first = !block_;
             block_size_ = first ? kFirstBlockSize : kBlockSize;
             block_ = new_block(block_size_, first);
             used_ = 0;
@@ -87,7 +87,6 @@ private:
     char* block_ = nullptr;
     std::size_t block_size_ = 0;
     std::size_t used_ = 0;
-    std::size_t blocks_taken_ = 0;
 };
 
 Pool& pool() {

@@ -64,6 +64,7 @@ struct CursesBackend::Impl {
     bool cursor_visible = false;
     bool suspended = false;
     bool entered = false;  // the terminal is in full-screen mode
+    bool redraw_all = false;  // the next flush clears and draws everything
     bool blocking_mode = false;
     std::unique_ptr<TerminalOutput> output;
     TerminalKeys keys;
@@ -113,17 +114,14 @@ struct CursesBackend::Impl {
     void flush() {
         if (!terminal || suspended) return;
         int cols = terminal_columns(), lines = terminal_lines();
-        if (resumed_after_stop() && entered) {
-            // The program was stopped and continued: the screen is lost.
-            output->forget(cols, lines, bytes);
-            mark_all_dirty();
-        }
-        if (!entered) {
-            output->enter(cols, lines, bytes);
+        // The whole screen is drawn the first time, and whenever what it
+        // showed is lost: a new size, a stop and continue, a repaint.
+        bool lost = resumed_after_stop() || redraw_all || output->columns() != cols || output->rows() != lines;
+        if (!entered || lost) {
+            if (entered) output->forget(cols, lines, bytes);
+            else output->enter(cols, lines, bytes);
             entered = true;
-            mark_all_dirty();
-        } else if (output->columns() != cols || output->rows() != lines) {
-            output->forget(cols, lines, bytes);
+            redraw_all = false;
             mark_all_dirty();
         }
         int shown_lines = std::min(rows, lines), shown_cols = std::min(columns, cols);
@@ -137,10 +135,9 @@ struct CursesBackend::Impl {
         send_bytes();
     }
 
-    // After a resize: everything is drawn again.
+    // After a resize or a hand-off: everything is drawn again.
     void repaint() {
-        if (entered) output->forget(terminal_columns(), terminal_lines(), bytes);
-        mark_all_dirty();
+        redraw_all = true;
         flush();
     }
 
