@@ -149,7 +149,13 @@ Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args,
     }
     int saved_frame = variables.set_frame_level(level);
     Cell* result = eval_body(interpreter, cdr(lambda));
-    for (std::size_t i = 0; i < bindings.size(); ++i) variables.remove(bindings[i]);
+    std::uint32_t looked_up = 0;
+    for (std::size_t i = 0; i < bindings.size(); ++i) {
+        if (bindings[i]->looked_up) looked_up |= 1u << std::min<std::size_t>(i, 31);
+        variables.remove(bindings[i]);
+    }
+    interpreter.parameters_level = level;
+    interpreter.parameters_looked_up = looked_up;
     variables.set_frame_level(saved_frame);
     --interpreter.depth;
     return result;
@@ -378,7 +384,7 @@ Cell* call_with_string(LispInterpreter& interpreter, const char* function, const
 }
 
 Cell* call_with_string_and_integer(LispInterpreter& interpreter, const char* function, const char* text,
-                                   std::int32_t n) {
+                                   std::int32_t n, bool* text_seen) {
     Cell& integer = interpreter.scratch[2];
     integer.type = CellType::Integer;
     integer.mark = 1;
@@ -389,7 +395,15 @@ Cell* call_with_string_and_integer(LispInterpreter& interpreter, const char* fun
     tail.mark = 1;
     tail.car = &integer;
     tail.cdr = nullptr;
-    return apply(interpreter, function, scratch_string_list(interpreter, text, &tail), 2, false);
+    Cell* arguments = scratch_string_list(interpreter, text, &tail);
+    if (!text_seen) return apply(interpreter, function, arguments, 2, false);
+    int index = interpreter.functions().find(function);
+    bool defined = index >= 0 && interpreter.functions().entry(index).kind == FunctionKind::UserFunction;
+    int level = interpreter.depth + 1;
+    interpreter.parameters_level = 0;
+    Cell* result = apply(interpreter, function, arguments, 2, false);
+    *text_seen = !defined || interpreter.parameters_level != level || (interpreter.parameters_looked_up & 1u) != 0;
+    return result;
 }
 
 const BuiltinEntry kEvaluatorBuiltins[4] = {

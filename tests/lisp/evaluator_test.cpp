@@ -102,6 +102,40 @@ TEST_F(LispTest, HookArgumentKeptByLispStaysValid) {
     EXPECT_EQ(run("kept"), "\"second\"");
 }
 
+// A hook call tells whether anything it ran looked at the text it was
+// given; only then may its answer depend on the text.
+TEST_F(LispTest, AHookCallTellsWhetherItsTextWasLookedAt) {
+    eval("(defun same (x) x)"
+         "(defun global-name () name)"
+         "(defvar name \"global\")");
+    struct Case {
+        const char* body;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"(= attr 7)", false},
+        {"(string= name \"x\")", true},
+        {"(let ((copy name)) (= attr 7))", true},
+        {"(eval (quote name))", true},
+        {"(same name)", true},
+        {"(if (= attr 8) name nil)", false},  // the branch that reads it is not taken
+        {"(let ((name 1)) name)", false},     // a binding of its own hides the parameter
+        {"(same attr)", false},
+        {"(global-name)", false},  // a function called sees the global, not the parameter
+    };
+    for (const Case& c : cases) {
+        eval(std::string("(defun hook (name attr) ") + c.body + ")");
+        bool seen = !c.seen;
+        lisp::call_with_string_and_integer(*interpreter, "hook", "file", 7, &seen);
+        EXPECT_EQ(seen, c.seen) << c.body;
+    }
+    // Only a function defined with defun can tell.
+    bool seen = false;
+    lisp::call_with_string_and_integer(*interpreter, "cons", "file", 7, &seen);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(messages(), "");
+}
+
 TEST_F(LispTest, NativeReadsOfVariablesAndFunctions) {
     eval("(setq answer 42)");
     EXPECT_EQ(testsupport::show(lisp::get_variable(*interpreter, "answer")), "42");

@@ -253,6 +253,64 @@ TEST_F(DirectoryHooks, TheColourHookIsAskedAgainAfterAnotherHookSetSomething) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(panel.getNth(i)->foreground, 10) << panel.getNth(i)->getName();
 }
 
+// Entries with the same attribute bits share a hook's answer only where
+// the hook never looked at the name; each of these looks at it in its own
+// way and must still tell the entries apart.
+TEST_F(DirectoryHooks, HooksThatLookAtTheNameAreAskedForEveryName) {
+    TempDir dir;
+    for (const char* name : {"a", "b", "c"}) dir.file(name);
+    const char* const looks[] = {
+        "(string= name \"b\")",
+        "(let ((copy name)) (string= copy \"b\"))",
+        "(eval (quote (string= name \"b\")))",
+        "(is-b name)",
+        "(cond ((= attr A_DIR) nil) (t (string= name \"b\")))",
+    };
+    run("(defun is-b (x) (string= x \"b\"))"
+        "(defvar green (cons C_LGREEN C_BLACK))"
+        "(defvar red (cons C_LRED C_BLACK))");
+    for (const char* look : looks) {
+        run(std::string("(defun hidden-file-p (name attr) ") + look + ")");
+        run(std::string("(defun decide-file-color (name attr) (if ") + look + " green red))");
+        Directory hiding(dir.path());
+        EXPECT_EQ(names(hiding), (std::vector<std::string>{"..", "a", "c"})) << look;
+        run("(defun hidden-file-p (name attr) nil)");
+        Directory colouring(dir.path());
+        ASSERT_EQ(names(colouring), (std::vector<std::string>{"..", "a", "b", "c"})) << look;
+        EXPECT_EQ(colouring.getNth(1)->foreground, 12) << look;
+        EXPECT_EQ(colouring.getNth(2)->foreground, 10) << look;
+        EXPECT_EQ(colouring.getNth(3)->foreground, 12) << look;
+    }
+    EXPECT_EQ(messages(), "");
+}
+
+// A hook that did not look at the name and changed nothing answers the same
+// for every entry with the same bits while nothing changes: a file that
+// appears later gets that answer without being asked.
+TEST_F(DirectoryHooks, AnswersThatIgnoreTheNameAreSharedUntilSomethingChanges) {
+    TempDir dir;
+    dir.file("a");
+    run("(defvar limit 100000)"
+        "(defvar palette (cons C_LRED C_BLACK))"
+        "(defun hidden-file-p (name attr) (> attr limit))"
+        "(defun decide-file-color (name attr) palette)");
+    Directory first(dir.path());
+    ASSERT_EQ(names(first), (std::vector<std::string>{"..", "a"}));
+
+    // Changed behind the interpreter's back, no Lisp call made.
+    lisp::get_variable(*interpreter, "limit")->value = -1;
+    lisp::get_variable(*interpreter, "palette")->car = lisp::small_integer(10);
+    dir.file("b");
+    Directory second(dir.path());
+    ASSERT_EQ(names(second), (std::vector<std::string>{"..", "a", "b"}));
+    EXPECT_EQ(second.getNth(2)->foreground, 12);
+
+    run("(setq limit limit)");
+    Directory third(dir.path());
+    EXPECT_EQ(names(third), (std::vector<std::string>{}));
+    EXPECT_EQ(messages(), "");
+}
+
 TEST_F(DirectoryHooks, UndefinedColourHookIsReportedForEachEntry) {
     TempDir dir;
     dir.file("a");
