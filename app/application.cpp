@@ -16,6 +16,7 @@
 #include "lisp/collector.h"
 #include "lisp/interpreter.h"
 #include "lisp/message.h"
+#include "panels/directory_prefetch.h"
 #include "screen/curses_backend.h"
 #include "screen/keyboard.h"
 #include "util/dbcs.h"
@@ -89,6 +90,8 @@ int run(int argc, char** argv) {
         return kExitOk;
     }
 
+    // The first panel's directory is read while the rest starts.
+    if (!line.batch) panels::prefetch_directory(start_directory(line.left_directory));
     util::nls_init();
     lisp::write_stderr(std::string(kBanner) + "\n");
     LispRuntime lisp;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "util/encoding.h"
+#include "util/path.h"
 
 namespace app {
 
@@ -43,6 +44,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         }
     }
     return line;
+}
+
+std::string start_directory(const std::string& given) {
+    return util::full_file_system_path(given.empty() ? util::current_directory() : given);
 }
 
 }  // namespace app

@@ -26,6 +26,10 @@ struct CommandLine {
 // argv[0] is skipped. Arguments are converted into the internal encoding.
 CommandLine parse_command_line(int argc, const char* const* argv);
 
+// The full path of the directory a panel starts in: the one given on the
+// command line (empty: none), or the current one.
+std::string start_directory(const std::string& given);
+
 extern const char* const kUsageText;
 
 }  // namespace app

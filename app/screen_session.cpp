@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "app/command_line.h"
 #include "app/key_map.h"
 #include "app/layout.h"
 #include "app/main_loop.h"
@@ -89,7 +90,7 @@ void ScreenSession::make_panels(const std::string& left, const std::string& righ
     auto& made = state_.panel_set.panels;
     for (int side = 0; side < 2; ++side) {
         std::string& directory = directories[side];
-        directory = util::full_file_system_path(directory.empty() ? util::current_directory() : directory);
+        directory = start_directory(directory);
         screen::Window* window = entry(state_, side).get();
         state_.panel_set.windows[side] = window;
         if (side == 1 && directory == directories[0]) made[side] = panels::Directory::twin(*made[0]);

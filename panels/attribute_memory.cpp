@@ -41,13 +41,6 @@ std::int64_t changed_time(const struct stat& status) {
     return static_cast<std::int64_t>(status.st_ctim.tv_sec) * kSecond + status.st_ctim.tv_nsec;
 }
 
-// The user's cache folder; empty when the environment names none.
-std::string cache_folder() {
-    if (const char* base = std::getenv("XDG_CACHE_HOME"); base && base[0] == '/') return base;
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::string(home) + "/.cache";
-    return {};
-}
-
 // Makes the folder of the memories when missing; true when it is a folder
 // only this user can write to.
 bool prepare_folder(const std::string& folder) {
@@ -87,9 +80,8 @@ void prune(const std::string& folder) {
 
 }  // namespace
 
-AttributeMemory::AttributeMemory(const struct stat& directory)
+AttributeMemory::AttributeMemory(const struct stat& directory, const std::string& cache)
     : device_(static_cast<std::uint64_t>(directory.st_dev)), inode_(static_cast<std::uint64_t>(directory.st_ino)) {
-    std::string cache = cache_folder();
     if (cache.empty()) return;
     file_ = memory_file(cache + "/wex", device_, inode_);
     int fd = open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -180,10 +172,19 @@ AttributeMemory::Entry remembered_entry(const struct stat& status, bool plain, s
                                         std::int64_t read_started) {
     AttributeMemory::Entry entry;
     entry.inode = static_cast<std::uint64_t>(status.st_ino);
-    std::int64_t changed = changed_time(status);
-    if (plain && static_cast<std::uint64_t>(status.st_dev) == device && changed < read_started - kSettled)
-        entry.changed = changed;
+    if (plain && static_cast<std::uint64_t>(status.st_dev) == device && settled_at(status.st_ctim, read_started))
+        entry.changed = changed_time(status);
     return entry;
+}
+
+bool settled_at(const struct timespec& time, std::int64_t moment) {
+    return static_cast<std::int64_t>(time.tv_sec) * kSecond + time.tv_nsec < moment - kSettled;
+}
+
+std::string user_cache_folder() {
+    if (const char* base = std::getenv("XDG_CACHE_HOME"); base && base[0] == '/') return base;
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::string(home) + "/.cache";
+    return {};
 }
 
 std::int64_t memory_clock() {

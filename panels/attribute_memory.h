@@ -40,8 +40,9 @@ public:
     // Smaller directories are read fast enough without.
     static constexpr std::size_t kWorthRemembering = 512;
 
-    // What was kept for the directory of this status (nothing when none).
-    explicit AttributeMemory(const struct stat& directory);
+    // What was kept for the directory of this status (nothing when none),
+    // in the user's cache folder (see user_cache_folder).
+    AttributeMemory(const struct stat& directory, const std::string& cache_folder);
     ~AttributeMemory();
     AttributeMemory(const AttributeMemory&) = delete;
     AttributeMemory& operator=(const AttributeMemory&) = delete;
@@ -79,6 +80,14 @@ private:
 // that there is none.
 AttributeMemory::Entry remembered_entry(const struct stat& status, bool plain, std::uint64_t device,
                                         std::int64_t read_started);
+
+// True when a time the file system gave was already so old at moment
+// (memory_clock) that no later change can be given the same time, however
+// coarsely the file system's clock ticks.
+bool settled_at(const struct timespec& time, std::int64_t moment);
+
+// The user's cache folder from the environment; empty when it names none.
+std::string user_cache_folder();
 
 // Nanoseconds since the epoch, as the reading of a directory starts.
 std::int64_t memory_clock();

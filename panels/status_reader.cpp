@@ -145,8 +145,12 @@ util::DosTimestamp LocalTimeCache::stamp(std::time_t seconds) {
     return stamp_;
 }
 
-StatusReader::StatusReader(int directory, std::string prefix, const AttributeMemory* memory)
-    : directory_(directory), prefix_(std::move(prefix)), memory_(memory), read_started_(memory ? memory_clock() : 0) {}
+StatusReader::StatusReader(int directory, std::string prefix, const AttributeMemory* memory, unsigned other_helpers)
+    : directory_(directory),
+      prefix_(std::move(prefix)),
+      memory_(memory),
+      read_started_(memory ? memory_clock() : 0),
+      other_helpers_(other_helpers) {}
 
 StatusReader::~StatusReader() {
     stopping_.store(true);
@@ -237,7 +241,8 @@ void StatusReader::read_chunk(Chunk& chunk) {
 // Signals stay with the main thread: the workers block them all.
 void StatusReader::start_workers() {
     unsigned wanted = worker_count();
-    if (wanted == 0) return;
+    if (wanted <= other_helpers_) return;
+    wanted -= other_helpers_;
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
@@ -251,6 +256,10 @@ void StatusReader::start_workers() {
 
 void StatusReader::work() {
     while (Chunk* chunk = take_submitted(true)) read_chunk(*chunk);
+}
+
+void StatusReader::help() {
+    while (Chunk* chunk = take_submitted(false)) read_chunk(*chunk);
 }
 
 const RecordStatus& StatusReader::get(std::size_t index) {

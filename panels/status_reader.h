@@ -75,8 +75,10 @@ public:
     // encoding is prefix (ending in '/'). The directory must stay open as
     // long as the reader lives, and so must memory, when given: records it
     // knows are not asked for their stored attribute. Threads are started
-    // only where they pay.
-    StatusReader(int directory, std::string prefix, const AttributeMemory* memory = nullptr);
+    // only where they pay, fewer by other_helpers: threads of the caller's
+    // that will help().
+    StatusReader(int directory, std::string prefix, const AttributeMemory* memory = nullptr,
+                 unsigned other_helpers = 0);
     ~StatusReader();
     StatusReader(const StatusReader&) = delete;
     StatusReader& operator=(const StatusReader&) = delete;
@@ -90,6 +92,10 @@ public:
     const char* name(std::size_t index) const;
     // Record index (after finish), waiting for or looking at it as needed.
     const RecordStatus& get(std::size_t index);
+
+    // Looks at records nobody has taken yet until none are left (after
+    // finish): a thread with nothing else to do lends a hand.
+    void help();
 
     // What to remember of record index (after get(index)).
     const AttributeMemory::Entry& kept(std::size_t index) const;
@@ -112,6 +118,7 @@ private:
     std::string prefix_;
     const AttributeMemory* memory_;
     std::int64_t read_started_;
+    unsigned other_helpers_;
     std::atomic<std::size_t> stored_reads_{0};
     std::size_t count_ = 0;
     std::vector<std::unique_ptr<Chunk>> chunks_;

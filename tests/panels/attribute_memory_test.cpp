@@ -71,7 +71,7 @@ protected:
         if (!handle) return 0;
         struct stat self {};
         fstat(dirfd(handle), &self);
-        AttributeMemory memory(self);
+        AttributeMemory memory(self, panels::user_cache_folder());
         std::size_t reads = 0;
         {
             panels::StatusReader reader(dirfd(handle), listing() + "/", &memory);
