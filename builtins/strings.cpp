@@ -9,6 +9,7 @@
 #include "builtins/format.h"
 #include "builtins/messages.h"
 #include "lisp/message.h"
+#include "lisp/text_trace.h"
 #include "util/dbcs.h"
 #include "util/path.h"
 
@@ -330,6 +331,7 @@ Cell* bi_string_tail_equal(LispInterpreter&, Cell* args, int count) {
     return nullptr;
 }
 
+
 // --- string-split -----------------------------------------------------
 
 Cell* bi_string_split(LispInterpreter&, Cell* args, int) {
@@ -404,3 +406,15 @@ const BuiltinEntry kStringBuiltins[26] = {
 };
 
 }  // namespace builtins
+
+namespace lisp {
+
+bool tests_text_endings(Handler handler) { return handler == builtins::bi_string_tail_equal; }
+
+int first_ending_place(std::string_view text, const std::vector<std::optional<std::string>>& endings) {
+    for (std::size_t i = 0; i < endings.size(); ++i)
+        if (endings[i] && util::has_suffix_ignore_case(text, *endings[i])) return static_cast<int>(i + 1);
+    return 0;
+}
+
+}  // namespace lisp

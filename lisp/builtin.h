@@ -46,4 +46,9 @@ bool borrows_argument_list(Handler handler);
 // again in the same state, such a call does the same.
 bool repeatable_builtin(const BuiltinEntry& row);
 
+// True for the built-in whose answer is the place of the first of its other
+// arguments that its first one ends in (see first_ending_place), and which
+// looks at its first argument for nothing else.
+bool tests_text_endings(Handler handler);
+
 }  // namespace lisp

@@ -149,13 +149,7 @@ Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args,
     }
     int saved_frame = variables.set_frame_level(level);
     Cell* result = eval_body(interpreter, cdr(lambda));
-    std::uint32_t looked_up = 0;
-    for (std::size_t i = 0; i < bindings.size(); ++i) {
-        if (bindings[i]->looked_up) looked_up |= 1u << std::min<std::size_t>(i, 31);
-        variables.remove(bindings[i]);
-    }
-    interpreter.parameters_level = level;
-    interpreter.parameters_looked_up = looked_up;
+    for (std::size_t i = 0; i < bindings.size(); ++i) variables.remove(bindings[i]);
     variables.set_frame_level(saved_frame);
     --interpreter.depth;
     return result;
@@ -192,16 +186,52 @@ private:
     Cell* list_ = nullptr;
 };
 
+// The handler's answer to the evaluated arguments, noting where the traced
+// text went among them.
+[[gnu::noinline]] Cell* traced_call(LispInterpreter& interpreter, const FunctionEntry& entry, Cell* values, int count) {
+    TextTrace& trace = *interpreter.text_trace;
+    bool tested = false;
+    int position = 0;
+    for (Cell* value = values; is_cons(value); value = value->cdr, ++position) {
+        if (value->car != trace.text) continue;
+        if (position == 0 && entry.tests_endings) tested = true;
+        else trace.seen = true;
+    }
+    Cell* answer = entry.handler(interpreter, values, count);
+    if (tested) {
+        EndingTest test;
+        for (Cell* ending = cdr(values); is_cons(ending); ending = ending->cdr) {
+            if (is_string(ending->car) && ending->car->text) test.endings.emplace_back(ending->car->text);
+            else test.endings.emplace_back();
+        }
+        test.outcome = int_value(answer);
+        trace.tests.push_back(std::move(test));
+    }
+    return answer;
+}
+
+Cell* call_handler(LispInterpreter& interpreter, const FunctionEntry& entry, Cell* values, int count) {
+    if (interpreter.text_trace) [[unlikely]]
+        return traced_call(interpreter, entry, values, count);
+    return entry.handler(interpreter, values, count);
+}
+
 Cell* call_builtin(LispInterpreter& interpreter, const FunctionEntry& entry, Cell* args, int count, bool evaluate) {
     Handler handler = entry.handler;
     if (!evaluate) return handler(interpreter, args, count);
     if (entry.borrows_arguments) {
         BorrowedArguments values(interpreter, args, count);
         if (interpreter.unwinding) return nullptr;
-        return handler(interpreter, values.list(), count);
+        return call_handler(interpreter, entry, values.list(), count);
     }
     ListBuilder values;
-    for (int i = 0; i < count; ++i, args = cdr(args)) values.append(evaluate_argument(interpreter, car(args)));
+    for (int i = 0; i < count; ++i, args = cdr(args)) {
+        Cell* value = evaluate_argument(interpreter, car(args));
+        // The list holds a copy of a hook's text (see hook_arguments.h).
+        if (interpreter.text_trace && value == interpreter.text_trace->text) [[unlikely]]
+            interpreter.text_trace->seen = true;
+        values.append(value);
+    }
     // A built-in never acts on the nils of an unwinding (a file command
     // would take them for its arguments).
     if (interpreter.unwinding) return nullptr;
@@ -209,7 +239,7 @@ Cell* call_builtin(LispInterpreter& interpreter, const FunctionEntry& entry, Cel
         lisp_message(1, "lisp:: Memory exhasted.\n");
         return nullptr;
     }
-    return handler(interpreter, values.list(), count);
+    return call_handler(interpreter, entry, values.list(), count);
 }
 
 // The scratch string cell showing a copy of text, and the list holding it.
@@ -384,7 +414,7 @@ Cell* call_with_string(LispInterpreter& interpreter, const char* function, const
 }
 
 Cell* call_with_string_and_integer(LispInterpreter& interpreter, const char* function, const char* text,
-                                   std::int32_t n, bool* text_seen) {
+                                   std::int32_t n, TextTrace* trace) {
     Cell& integer = interpreter.scratch[2];
     integer.type = CellType::Integer;
     integer.mark = 1;
@@ -396,13 +426,16 @@ Cell* call_with_string_and_integer(LispInterpreter& interpreter, const char* fun
     tail.car = &integer;
     tail.cdr = nullptr;
     Cell* arguments = scratch_string_list(interpreter, text, &tail);
-    if (!text_seen) return apply(interpreter, function, arguments, 2, false);
+    if (!trace) return apply(interpreter, function, arguments, 2, false);
+    // Only a function defined with defun gets the text by a parameter; a
+    // built-in hook takes it whole.
     int index = interpreter.functions().find(function);
-    bool defined = index >= 0 && interpreter.functions().entry(index).kind == FunctionKind::UserFunction;
-    int level = interpreter.depth + 1;
-    interpreter.parameters_level = 0;
+    *trace = {};
+    trace->text = arguments->car;
+    trace->seen = index < 0 || interpreter.functions().entry(index).kind != FunctionKind::UserFunction;
+    TextTrace* outer = std::exchange(interpreter.text_trace, trace);
     Cell* result = apply(interpreter, function, arguments, 2, false);
-    *text_seen = !defined || interpreter.parameters_level != level || (interpreter.parameters_looked_up & 1u) != 0;
+    interpreter.text_trace = outer;
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "lisp/builtin.h"
+#include "lisp/text_trace.h"
 
 namespace lisp {
 
@@ -21,11 +22,10 @@ Cell* apply(LispInterpreter& interpreter, const char* name, Cell* args, int coun
 // Hooks called by native code, with their arguments in the interpreter's
 // scratch cells (reused by the next call; text is copied there).
 Cell* call_with_string(LispInterpreter& interpreter, const char* function, const char* text);
-// With text_seen, it is set false only when the function was defined with
-// defun and nothing its call ran looked up its first parameter: the answer
-// then does not depend on the text.
+// With trace, the call notes there what it did with the text (see
+// text_trace.h).
 Cell* call_with_string_and_integer(LispInterpreter& interpreter, const char* function, const char* text,
-                                   std::int32_t n, bool* text_seen = nullptr);
+                                   std::int32_t n, TextTrace* trace = nullptr);
 
 // Evaluates the forms of a body in order; the value of the last (nil for none).
 Cell* eval_body(LispInterpreter& interpreter, Cell* body);

@@ -11,7 +11,7 @@ FunctionTable::FunctionTable(std::span<const BuiltinEntry> registry) {
     for (const BuiltinEntry& row : registry) {
         buckets_[hash(row.name)].push_back(static_cast<int>(entries_.size()));
         entries_.push_back({row.name, row.kind, row.arity, row.handler, nullptr, borrows_argument_list(row.handler),
-                            repeatable_builtin(row)});
+                            repeatable_builtin(row), tests_text_endings(row.handler)});
     }
 }
 
@@ -37,7 +37,7 @@ int FunctionTable::add(const char* name) {
     char* copy = limalloc_copy(name, std::strlen(name));
     if (!copy) return -1;
     int index = count();
-    entries_.push_back({copy, FunctionKind::UserFunction, kAnyArity, nullptr, nullptr, false, false});
+    entries_.push_back({copy, FunctionKind::UserFunction, kAnyArity, nullptr, nullptr, false, false, false});
     buckets_[hash(copy)].push_back(index);
     return index;
 }
@@ -50,6 +50,7 @@ void FunctionTable::set_user_function(int index, Cell* lambda, int arity) {
     e.handler = nullptr;
     e.borrows_arguments = false;
     e.repeatable = false;
+    e.tests_endings = false;
 }
 
 }  // namespace lisp

@@ -19,6 +19,7 @@ struct FunctionEntry {
     Cell* lambda;         // user functions: (parameters . body)
     bool borrows_arguments = false;  // built-ins: see borrows_argument_list
     bool repeatable = false;         // built-ins: see repeatable_builtin
+    bool tests_endings = false;      // built-ins: see tests_text_endings
 };
 
 class FunctionTable {

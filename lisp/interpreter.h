@@ -10,6 +10,7 @@
 #include "lisp/function_table.h"
 #include "lisp/interrupt.h"
 #include "lisp/pool.h"
+#include "lisp/text_trace.h"
 #include "lisp/variable_table.h"
 
 namespace lisp {
@@ -51,11 +52,9 @@ public:
     bool parse_error = false;
 
     int depth = 0;       // binding constructs active (user calls, let, let*, prog)
-    // Which parameters the last user-function call entered at depth
-    // parameters_level looked up while it ran: bit i for its parameter i,
-    // the 32nd and later sharing bit 31. 0 is no call.
-    int parameters_level = 0;
-    std::uint32_t parameters_looked_up = 0;
+    // Where the built-ins a hook call hands its text to are noted, during
+    // such a call (nullptr otherwise); not owned.
+    TextTrace* text_trace = nullptr;
     int eval_depth = 0;  // native nesting of eval, bounded
     int read_depth = 0;  // native nesting of the reader, bounded
     // Set when an evaluation must unwind (nesting limit, interrupt): every

@@ -16,7 +16,7 @@ constexpr std::size_t kBindingBlock = 256;
 VariableTable::VariableTable(std::span<const ConstantEntry> constants) {
     for (const ConstantEntry& row : constants) {
         Binding* b = new_binding();
-        *b = {slot_for(row.name), 0, VariableKind::Constant, row.value, nullptr, false};
+        *b = {slot_for(row.name), 0, VariableKind::Constant, row.value, nullptr};
         b->slot->bindings.push_back(b);
     }
 }
@@ -56,16 +56,14 @@ NameSlot* VariableTable::look_up_slot(const char* name) const {
     return it->second.get();
 }
 
-// The binding of a name that the visibility rule lets the current code see,
-// marked as looked up.
+// The binding of a name that the visibility rule lets the current code see.
 Binding* VariableTable::visible(const NameSlot& slot) const {
     if (slot.bindings.empty()) return nullptr;
     const std::vector<Binding*>& run = slot.bindings;
-    Binding* found = run.back();
-    if (frame_level_ > 1 && found->level >= 1 && found->level < frame_level_)
-        found = run.front()->level == 0 ? run.front() : nullptr;
-    if (found) found->looked_up = true;
-    return found;
+    Binding* newest = run.back();
+    if (frame_level_ <= 1) return newest;
+    if (newest->level >= 1 && newest->level < frame_level_) return run.front()->level == 0 ? run.front() : nullptr;
+    return newest;
 }
 
 Binding* VariableTable::add(std::string_view name, int level) { return insert(slot_for(name), level); }
@@ -79,7 +77,7 @@ Binding* VariableTable::add(const char* name, int level) {
 // their names: they go on and come off the end.
 Binding* VariableTable::insert(NameSlot* slot, int level) {
     Binding* b = new_binding();
-    *b = {slot, level, VariableKind::Value, 0, nullptr, false};
+    *b = {slot, level, VariableKind::Value, 0, nullptr};
     auto& run = slot->bindings;
     if (run.empty() || run.back()->level <= level) {
         run.push_back(b);

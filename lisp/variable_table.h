@@ -41,9 +41,6 @@ struct Binding {
     VariableKind kind;
     std::int32_t constant;  // Constant
     Cell* value;            // Value
-    // Set whenever a lookup finds this binding: a call can tell afterwards
-    // whether its code ever looked at a parameter.
-    bool looked_up = false;
 };
 
 struct NameSlot {

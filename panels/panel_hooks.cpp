@@ -1,7 +1,5 @@
 #include "panels/panel_hooks.h"
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 
 #include "lisp/cell.h"
@@ -9,6 +7,7 @@
 #include "lisp/interpreter.h"
 #include "lisp/world_version.h"
 #include "panels/file_entry.h"
+#include "panels/hook_answers.h"
 
 namespace panels::hooks {
 
@@ -18,34 +17,6 @@ bool is_colour(const lisp::Cell* cell) { return lisp::is_integer(cell) && cell->
 
 // Attribute bits fit the hooks' 32-bit integer argument.
 std::int32_t attribute_argument(unsigned attribute) { return static_cast<std::int32_t>(attribute & 0xFFFF); }
-
-// The answers of a hook whose call never looked at the name it was given
-// and changed nothing: while nothing has changed since, an entry with the
-// same attribute bits would get the same answer to the same effect, so it
-// is not asked. A plain file, the most common entry, then costs one call
-// per read instead of one per entry.
-template <typename Answer>
-class AnswersByAttribute {
-public:
-    const Answer* find(std::int32_t attribute) const {
-        std::uint64_t version = lisp::world_version();
-        for (const Slot& slot : slots_)
-            if (slot.version == version && slot.attribute == attribute) return &slot.answer;
-        return nullptr;
-    }
-    void keep(std::int32_t attribute, std::uint64_t version, const Answer& answer) {
-        slots_[next_++ % slots_.size()] = {version, attribute, answer};
-    }
-
-private:
-    struct Slot {
-        std::uint64_t version = 0;  // never a world version
-        std::int32_t attribute = 0;
-        Answer answer{};
-    };
-    std::array<Slot, 8> slots_{};
-    std::size_t next_ = 0;
-};
 
 // What decide-file-color's answer does to an entry.
 struct Colours {
@@ -80,17 +51,20 @@ bool hidden_filter_available() {
     return interpreter && lisp::function_exists(*interpreter, "hidden-file-p");
 }
 
+// The answer of a text's tested endings is kept and used for other
+// entries (see hook_answers.h); whatever the answer cell, it is turned into
+// the same answer for any text the call could have been given.
 bool hidden_file_p(const std::string& name, unsigned attribute) {
-    static AnswersByAttribute<bool> answers;
+    static HookAnswers<bool> answers;
     lisp::LispInterpreter* interpreter = lisp::current_interpreter();
     if (!interpreter) return false;
     std::int32_t bits = attribute_argument(attribute);
-    if (const bool* known = answers.find(bits)) return *known;
+    if (const bool* known = answers.find(bits, name)) return *known;
     std::uint64_t version = lisp::world_version();
-    bool name_seen = true;
-    bool hidden = lisp::call_with_string_and_integer(*interpreter, "hidden-file-p", name.c_str(), bits, &name_seen) !=
-                  nullptr;
-    if (!name_seen && left_nothing(*interpreter, version)) answers.keep(bits, version, hidden);
+    lisp::TextTrace trace;
+    bool hidden =
+        lisp::call_with_string_and_integer(*interpreter, "hidden-file-p", name.c_str(), bits, &trace) != nullptr;
+    if (left_nothing(*interpreter, version)) answers.keep(bits, version, trace, hidden);
     return hidden;
 }
 
@@ -98,23 +72,23 @@ bool hidden_file_p(const std::string& name, unsigned attribute) {
 // changed nothing and nothing has changed since, the hook would answer the
 // same to the same effect (the colours it set, or none): it is not asked.
 void decide_file_color(FileEntry& entry) {
-    static AnswersByAttribute<Colours> answers;
+    static HookAnswers<Colours> answers;
     lisp::LispInterpreter* interpreter = lisp::current_interpreter();
     if (!interpreter) return;
     std::uint64_t version = lisp::world_version();
     if (entry.colours_decided_in == version) return;
     std::int32_t bits = attribute_argument(entry.getAttribute());
-    if (const Colours* known = answers.find(bits)) {
+    if (const Colours* known = answers.find(bits, entry.getName())) {
         paint(entry, *known);
         entry.colours_decided_in = version;
         return;
     }
-    bool name_seen = true;
+    lisp::TextTrace trace;
     Colours colours = colours_of(lisp::call_with_string_and_integer(*interpreter, "decide-file-color",
-                                                                   entry.getName().c_str(), bits, &name_seen));
+                                                                   entry.getName().c_str(), bits, &trace));
     bool unchanged = left_nothing(*interpreter, version);
     entry.colours_decided_in = unchanged ? version : 0;
-    if (unchanged && !name_seen) answers.keep(bits, version, colours);
+    if (unchanged) answers.keep(bits, version, trace, colours);
     paint(entry, colours);
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "lisp/evaluator.h"
 #include "lisp/function_table.h"
 #include "tests/support/lisp_fixture.h"
@@ -102,37 +107,46 @@ TEST_F(LispTest, HookArgumentKeptByLispStaysValid) {
     EXPECT_EQ(run("kept"), "\"second\"");
 }
 
-// A hook call tells whether anything it ran looked at the text it was
-// given; only then may its answer depend on the text.
-TEST_F(LispTest, AHookCallTellsWhetherItsTextWasLookedAt) {
-    eval("(defun same (x) x)"
-         "(defun global-name () name)"
-         "(defvar name \"global\")");
+// A traced hook call notes each ending test of its text, and whether the
+// text went anywhere else a built-in could look at it.
+TEST_F(LispTest, AHookCallNotesWhatItDidWithItsText) {
+    eval("(defun same (x) x)");
+    using Endings = std::vector<std::optional<std::string>>;
     struct Case {
         const char* body;
         bool seen;
+        std::vector<std::pair<Endings, int>> tests;
     };
     const Case cases[] = {
-        {"(= attr 7)", false},
-        {"(string= name \"x\")", true},
-        {"(let ((copy name)) (= attr 7))", true},
-        {"(eval (quote name))", true},
-        {"(same name)", true},
-        {"(if (= attr 8) name nil)", false},  // the branch that reads it is not taken
-        {"(let ((name 1)) name)", false},     // a binding of its own hides the parameter
-        {"(same attr)", false},
-        {"(global-name)", false},  // a function called sees the global, not the parameter
+        {"(= attr 7)", false, {}},
+        {"(string= name \"x\")", true, {}},
+        {"(length name)", true, {}},
+        {"(string-tail= name \".a\" \".b\")", false, {{{".a", ".b"}, 2}}},  // any case
+        {"(string-tail= \".b\" name)", true, {}},
+        {"(if (string-tail= name \".x\") (string-tail= name \".c\") nil)", false, {{{".x"}, 0}}},
+        {"(if (string-tail= name \".b\") (string-tail= name \".c\" 5 \".b\") nil)", false,
+         {{{".b"}, 1}, {{".c", std::nullopt, ".b"}, 3}}},
+        {"(let ((n name)) (string-tail= n \".b\"))", false, {{{".b"}, 1}}},
+        {"(same name)", false, {}},  // its answer, but no built-in looked at it
+        {"(eval (quote name))", false, {}},
+        {"(same (string-tail= (same name) \".zip\"))", false, {{{".zip"}, 0}}},
     };
     for (const Case& c : cases) {
         eval(std::string("(defun hook (name attr) ") + c.body + ")");
-        bool seen = !c.seen;
-        lisp::call_with_string_and_integer(*interpreter, "hook", "file", 7, &seen);
-        EXPECT_EQ(seen, c.seen) << c.body;
+        lisp::TextTrace trace;
+        lisp::call_with_string_and_integer(*interpreter, "hook", "file.B", 7, &trace);
+        EXPECT_EQ(trace.seen, c.seen) << c.body;
+        std::vector<std::pair<Endings, int>> tests;
+        for (const lisp::EndingTest& test : trace.tests) tests.emplace_back(test.endings, test.outcome);
+        if (!c.seen) {
+            EXPECT_EQ(tests, c.tests) << c.body;
+        }
     }
-    // Only a function defined with defun can tell.
-    bool seen = false;
-    lisp::call_with_string_and_integer(*interpreter, "cons", "file", 7, &seen);
-    EXPECT_TRUE(seen);
+    // A built-in called as the hook takes the text whole.
+    lisp::TextTrace trace;
+    lisp::call_with_string_and_integer(*interpreter, "cons", "file", 7, &trace);
+    EXPECT_TRUE(trace.seen);
+    EXPECT_EQ(interpreter->text_trace, nullptr);
     EXPECT_EQ(messages(), "");
 }
 

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -308,6 +309,45 @@ TEST_F(DirectoryHooks, AnswersThatIgnoreTheNameAreSharedUntilSomethingChanges) {
     run("(setq limit limit)");
     Directory third(dir.path());
     EXPECT_EQ(names(third), (std::vector<std::string>{}));
+    EXPECT_EQ(messages(), "");
+}
+
+// A colour hook that looks at names only through their endings answers the
+// same for names whose endings test the same: such a name is not asked
+// again while nothing changes, and a name whose tests come out in a way
+// not seen yet is.
+TEST_F(DirectoryHooks, NamesWhoseEndingsTestTheSameShareAnAnswer) {
+    TempDir dir;
+    for (const char* name : {"a.zip", "B.ZIP", "c.sh", "d.txt", "e"}) dir.file(name);
+    run("(defvar exec (cons C_LGREEN C_BLACK))"
+        "(defvar arch (cons C_LRED C_BLACK))"
+        "(defvar plain (cons C_WHITE C_BLACK))"
+        "(defun decide-file-color (name attr)"
+        "  (cond ((string-tail= name \".sh\" \".py\") exec)"
+        "        ((string-tail= name \".zip\" \".7z\") arch)"
+        "        (t plain)))");
+    auto colours = [](Directory& panel) {
+        std::map<std::string, int> by_name;
+        for (int i = 0; i < panel.getNumberOfFiles(); ++i)
+            by_name[panel.getNth(i)->getName()] = panel.getNth(i)->foreground;
+        return by_name;
+    };
+    Directory first(dir.path());
+    EXPECT_EQ(colours(first), (std::map<std::string, int>{
+                                  {"..", 7}, {"a.zip", 12}, {"B.ZIP", 12}, {"c.sh", 10}, {"d.txt", 7}, {"e", 7}}));
+
+    // Changed behind the interpreter's back, no Lisp call made.
+    lisp::get_variable(*interpreter, "arch")->car = lisp::small_integer(14);
+    for (const char* name : {"f.zip", "g.7z", "h.py"}) dir.file(name);
+    Directory second(dir.path());
+    std::map<std::string, int> seen = colours(second);
+    EXPECT_EQ(seen["f.zip"], 12) << "tested as a.zip was: its answer";
+    EXPECT_EQ(seen["g.7z"], 14) << "an outcome not seen before: asked";
+    EXPECT_EQ(seen["h.py"], 10);
+
+    run("(setq arch arch)");
+    Directory third(dir.path());
+    EXPECT_EQ(colours(third)["f.zip"], 14);
     EXPECT_EQ(messages(), "");
 }
 
