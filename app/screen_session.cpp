@@ -13,7 +13,6 @@
 #include "panels/directory.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "util/path.h"
 
 namespace app {
 
