@@ -33,7 +33,10 @@ LISP
 
 source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex; }
+# wex drops keys that come while it finishes a command (type-ahead is
+# discarded), which it may still be doing just after its screen changed.
 key() {
+    sleep 0.3
     T send-keys -t wex "$@"
     sleep 0.4
 }
