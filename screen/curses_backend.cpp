@@ -15,9 +15,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "screen/curses_width.h"
 #include "screen/glyph_row.h"
 #include "screen/terminal_guard.h"
 #include "screen/terminal_keys.h"
@@ -57,6 +59,7 @@ struct CursesBackend::Impl {
     std::FILE* in = nullptr;
     int columns = 0;
     int rows = 0;
+    int width = 0;  // see terminal_columns
     std::vector<Cell> cells;
     std::vector<char> dirty;  // per row
     CursorShape shape{6, 7};
@@ -80,8 +83,10 @@ struct CursesBackend::Impl {
 
     void mark_all_dirty() { std::fill(dirty.begin(), dirty.end(), 1); }
 
-    // The terminal's size as curses last learnt it (a resize updates it).
-    int terminal_columns() const { return std::max(COLS, 0); }
+    // The terminal's size: its lines as curses last learnt them, its width
+    // as found at the start (curses is started one column wide, see
+    // curses_width.h) until curses learns it at a resize.
+    int terminal_columns() const { return std::max(width, 0); }
     int terminal_lines() const { return std::max(LINES, 0); }
 
     // One write for the whole update, however the terminal takes it.
@@ -166,6 +171,7 @@ struct CursesBackend::Impl {
             int result = wget_wch(input, &ch);
             if (result == KEY_CODE_YES) {
                 if (ch == KEY_RESIZE) {
+                    width = COLS;
                     repaint();
                     if (!wait) return false;
                     continue;
@@ -227,9 +233,15 @@ bool CursesBackend::open(std::FILE* out, std::FILE* in, const char* term_type) {
     util::nls_init();
     termios modes{};
     bool have_modes = tcgetattr(fileno(in), &modes) == 0;
-    d.terminal = newterm(term_type, out, in);
+    int width = reported_terminal_width(fileno(out));
+    {
+        std::optional<OneColumnStart> narrow;
+        if (width > 0) narrow.emplace();
+        d.terminal = newterm(term_type, out, in);
+    }
     if (!d.terminal) return false;
     set_term(d.terminal);
+    d.width = width > 0 ? width : COLS;
     // Curses reads the keys and keeps the terminal modes; the pictures are
     // drawn here (terminal_output.h), so curses leaves the screen at once
     // and never comes back. Keys are read through a pad, which curses does
@@ -256,8 +268,8 @@ bool CursesBackend::open(std::FILE* out, std::FILE* in, const char* term_type) {
     d.blocking_mode = true;
     wtimeout(d.input, -1);
     d.keys.setup();
-    d.columns = COLS;
-    d.rows = LINES;
+    d.columns = d.terminal_columns();
+    d.rows = d.terminal_lines();
     d.cells.assign(static_cast<std::size_t>(d.columns) * static_cast<std::size_t>(d.rows), Cell{});
     d.dirty.assign(static_cast<std::size_t>(d.rows), 0);
     d.cursor = CursorPosition{};
@@ -296,7 +308,7 @@ ScreenSize CursesBackend::current_size() {
     winsize ws{};
     if (d.out && ioctl(fileno(d.out), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
         return ScreenSize{ws.ws_col, ws.ws_row};
-    return d.terminal ? ScreenSize{COLS, LINES} : ScreenSize{d.columns, d.rows};
+    return d.terminal ? ScreenSize{d.terminal_columns(), d.terminal_lines()} : ScreenSize{d.columns, d.rows};
 }
 
 void CursesBackend::read_cells(Cell* dest, int x, int y, int n) {

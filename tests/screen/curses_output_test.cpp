@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -168,6 +171,99 @@ TEST(CursesOutputNonBlocking, AFullTerminalIsWaitedFor) {
     std::fclose(in);
     ::close(master);
     ::close(ends[1]);
+}
+
+// What reaches a pseudo-terminal's other end, read until it stays quiet.
+std::string drain(int master) {
+    std::string bytes;
+    char buffer[4096];
+    pollfd ready{master, POLLIN, 0};
+    while (poll(&ready, 1, 100) > 0) {
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+// Curses is started one column wide where the terminal reports its size;
+// the picture still takes the whole width, found as curses finds it
+// (COLUMNS overrides what the terminal reports), the terminal is set up as
+// for the full width, and the environment is left as it was.
+TEST(CursesSize, ATerminalThatReportsItsSizeIsDrawnAtItsWholeWidth) {
+    struct Case {
+        const char* columns_variable;  // nullptr: unset
+        int width;
+    };
+    const Case cases[] = {{nullptr, 100}, {"77", 77}, {"wide", 100}};
+    for (const Case& c : cases) {
+        if (c.columns_variable) setenv("COLUMNS", c.columns_variable, 1);
+        else unsetenv("COLUMNS");
+        winsize size{};
+        size.ws_row = 30;
+        size.ws_col = 100;
+        int master = -1, slave = -1;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+        std::FILE* out = fdopen(dup(slave), "w");
+        std::FILE* in = fdopen(slave, "r");
+        ASSERT_TRUE(out && in);
+        {
+            CursesBackend backend;
+            ASSERT_TRUE(backend.open(out, in, "xterm-256color"));
+            const char* after = std::getenv("COLUMNS");
+            EXPECT_EQ(after ? std::string(after) : "unset", c.columns_variable ? c.columns_variable : "unset");
+            EXPECT_EQ(backend.size().columns, c.width) << c.columns_variable;
+            EXPECT_EQ(backend.size().rows, 30);
+            std::string start = drain(master);
+            EXPECT_NE(start.find("\x1b[1;30r"), std::string::npos) << "the scrolling region is the whole screen";
+
+            Cell last{'Z', 0x07};
+            backend.write_cells(&last, c.width - 1, 0, 1);
+            backend.flush();
+            EXPECT_NE(drain(master).find('Z'), std::string::npos) << "the last column was not drawn";
+            backend.close();
+        }
+        std::fclose(out);
+        std::fclose(in);
+        ::close(master);
+    }
+    unsetenv("COLUMNS");
+}
+
+// After a resize the picture follows the terminal's new width, which
+// curses learns then.
+TEST(CursesSize, AResizedTerminalIsDrawnAtItsNewWidth) {
+    unsetenv("COLUMNS");
+    winsize size{};
+    size.ws_row = 30;
+    size.ws_col = 100;
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    std::FILE* out = fdopen(dup(slave), "w");
+    std::FILE* in = fdopen(slave, "r");
+    ASSERT_TRUE(out && in);
+    {
+        CursesBackend backend;
+        ASSERT_TRUE(backend.open(out, in, "xterm-256color"));
+        backend.flush();
+        drain(master);
+
+        size.ws_col = 60;
+        ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+        raise(SIGWINCH);  // the terminal's own would go to its foreground job
+        EXPECT_EQ(backend.next_key(false), kNoKey);
+        Cell inside{'R', 0x07}, beyond{'Q', 0x07};
+        backend.write_cells(&inside, 59, 0, 1);
+        backend.write_cells(&beyond, 70, 0, 1);
+        backend.flush();
+        std::string bytes = drain(master);
+        EXPECT_NE(bytes.find('R'), std::string::npos);
+        EXPECT_EQ(bytes.find('Q'), std::string::npos) << "drawn beyond the terminal's new width";
+        backend.close();
+    }
+    std::fclose(out);
+    std::fclose(in);
+    ::close(master);
 }
 
 }  // namespace
