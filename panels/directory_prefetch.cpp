@@ -24,14 +24,23 @@ bool same_time(const struct timespec& a, const struct timespec& b) {
 
 class Prefetch {
 public:
-    Prefetch(std::string external, std::thread thread, std::future<std::unique_ptr<DirectoryListing>> listed,
-             std::int64_t began)
-        : external_(std::move(external)), thread_(std::move(thread)), listed_(std::move(listed)), began_(began) {}
+    Prefetch(std::string external, std::string cache, std::thread thread,
+             std::future<std::unique_ptr<DirectoryListing>> listed, std::int64_t began)
+        : external_(std::move(external)),
+          cache_(std::move(cache)),
+          thread_(std::move(thread)),
+          listed_(std::move(listed)),
+          began_(began) {}
     ~Prefetch() { spend(); }
     Prefetch(const Prefetch&) = delete;
     Prefetch& operator=(const Prefetch&) = delete;
 
-    const std::string& external() const { return external_; }
+    // True for a reading of the directory at external that would keep its
+    // attribute memory where the prefetch looked for it (the init file may
+    // have moved the user's cache folder).
+    bool serves(const std::string& external) const {
+        return external == external_ && user_cache_folder() == cache_;
+    }
     void wait_listed() const {
         if (listed_.valid()) listed_.wait();
     }
@@ -60,6 +69,7 @@ public:
 
 private:
     std::string external_;
+    std::string cache_;
     std::thread thread_;
     std::future<std::unique_ptr<DirectoryListing>> listed_;
     std::int64_t began_;
@@ -110,7 +120,8 @@ void prefetch_directory(const std::string& path) {
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (thread.joinable())
-        pending() = std::make_unique<Prefetch>(std::move(external), std::move(thread), std::move(listed), began);
+        pending() = std::make_unique<Prefetch>(std::move(external), std::move(cache), std::move(thread),
+                                               std::move(listed), began);
 }
 
 void wait_for_prefetched_names() {
@@ -119,7 +130,7 @@ void wait_for_prefetched_names() {
 
 std::unique_ptr<DirectoryListing> take_prefetched_listing(const std::string& external) {
     std::unique_ptr<Prefetch> prefetch = std::move(pending());
-    if (!prefetch || prefetch->external() != external) return nullptr;
+    if (!prefetch || !prefetch->serves(external)) return nullptr;
     std::unique_ptr<DirectoryListing> listing = prefetch->spend();
     if (!listing || !prefetch->still_good(*listing)) return nullptr;
     return listing;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -101,6 +102,17 @@ TEST_F(DirectoryPrefetchTest, OnlyTheFirstReadingOfTheSameSettledDirectoryTakesI
     prefetch_and_wait(one);
     EXPECT_TRUE(taken(one));
     EXPECT_FALSE(taken(one));
+
+    // The init file moved the user's cache folder: the reading keeps its
+    // attribute memory elsewhere than the prefetch looked.
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    std::string saved = cache ? cache : "";
+    setenv("XDG_CACHE_HOME", root_.at("cache-a").c_str(), 1);
+    prefetch_and_wait(one);
+    setenv("XDG_CACHE_HOME", root_.at("cache-b").c_str(), 1);
+    EXPECT_FALSE(taken(one));
+    if (cache) setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_CACHE_HOME");
 
     // Just made, by the real clock: a change in the same tick of a coarse
     // file-system clock could go unseen.
