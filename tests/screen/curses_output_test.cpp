@@ -186,6 +186,42 @@ std::string drain(int master) {
     return bytes;
 }
 
+// A pseudo-terminal of 100 x 30: the back end writes to and reads from its
+// terminal end, the test reads what arrives at the other.
+class SizedTerminal {
+public:
+    SizedTerminal() {
+        size_.ws_row = 30;
+        size_.ws_col = 100;
+        int slave = -1;
+        if (openpty(&master_, &slave, nullptr, nullptr, &size_) != 0) return;
+        out_ = fdopen(dup(slave), "w");
+        in_ = fdopen(slave, "r");
+    }
+    ~SizedTerminal() {
+        if (out_) std::fclose(out_);
+        if (in_) std::fclose(in_);
+        if (master_ >= 0) ::close(master_);
+    }
+    SizedTerminal(const SizedTerminal&) = delete;
+    SizedTerminal& operator=(const SizedTerminal&) = delete;
+
+    bool ok() const { return out_ && in_; }
+    std::FILE* out() const { return out_; }
+    std::FILE* in() const { return in_; }
+    std::string received() const { return drain(master_); }
+    bool resize(int columns) {
+        size_.ws_col = static_cast<unsigned short>(columns);
+        return ioctl(master_, TIOCSWINSZ, &size_) == 0;
+    }
+
+private:
+    winsize size_{};
+    int master_ = -1;
+    std::FILE* out_ = nullptr;
+    std::FILE* in_ = nullptr;
+};
+
 // Curses is started one column wide where the terminal reports its size;
 // the picture still takes the whole width, found as curses finds it
 // (COLUMNS overrides what the terminal reports), the terminal is set up as
@@ -199,33 +235,22 @@ TEST(CursesSize, ATerminalThatReportsItsSizeIsDrawnAtItsWholeWidth) {
     for (const Case& c : cases) {
         if (c.columns_variable) setenv("COLUMNS", c.columns_variable, 1);
         else unsetenv("COLUMNS");
-        winsize size{};
-        size.ws_row = 30;
-        size.ws_col = 100;
-        int master = -1, slave = -1;
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-        std::FILE* out = fdopen(dup(slave), "w");
-        std::FILE* in = fdopen(slave, "r");
-        ASSERT_TRUE(out && in);
-        {
-            CursesBackend backend;
-            ASSERT_TRUE(backend.open(out, in, "xterm-256color"));
-            const char* after = std::getenv("COLUMNS");
-            EXPECT_EQ(after ? std::string(after) : "unset", c.columns_variable ? c.columns_variable : "unset");
-            EXPECT_EQ(backend.size().columns, c.width) << c.columns_variable;
-            EXPECT_EQ(backend.size().rows, 30);
-            std::string start = drain(master);
-            EXPECT_NE(start.find("\x1b[1;30r"), std::string::npos) << "the scrolling region is the whole screen";
+        SizedTerminal terminal;
+        ASSERT_TRUE(terminal.ok());
+        CursesBackend backend;
+        ASSERT_TRUE(backend.open(terminal.out(), terminal.in(), "xterm-256color"));
+        const char* after = std::getenv("COLUMNS");
+        EXPECT_EQ(after ? std::string(after) : "unset", c.columns_variable ? c.columns_variable : "unset");
+        EXPECT_EQ(backend.size().columns, c.width) << c.columns_variable;
+        EXPECT_EQ(backend.size().rows, 30);
+        EXPECT_NE(terminal.received().find("\x1b[1;30r"), std::string::npos)
+            << "the scrolling region is the whole screen";
 
-            Cell last{'Z', 0x07};
-            backend.write_cells(&last, c.width - 1, 0, 1);
-            backend.flush();
-            EXPECT_NE(drain(master).find('Z'), std::string::npos) << "the last column was not drawn";
-            backend.close();
-        }
-        std::fclose(out);
-        std::fclose(in);
-        ::close(master);
+        Cell last{'Z', 0x07};
+        backend.write_cells(&last, c.width - 1, 0, 1);
+        backend.flush();
+        EXPECT_NE(terminal.received().find('Z'), std::string::npos) << "the last column was not drawn";
+        backend.close();
     }
     unsetenv("COLUMNS");
 }
@@ -234,36 +259,24 @@ TEST(CursesSize, ATerminalThatReportsItsSizeIsDrawnAtItsWholeWidth) {
 // curses learns then.
 TEST(CursesSize, AResizedTerminalIsDrawnAtItsNewWidth) {
     unsetenv("COLUMNS");
-    winsize size{};
-    size.ws_row = 30;
-    size.ws_col = 100;
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-    std::FILE* out = fdopen(dup(slave), "w");
-    std::FILE* in = fdopen(slave, "r");
-    ASSERT_TRUE(out && in);
-    {
-        CursesBackend backend;
-        ASSERT_TRUE(backend.open(out, in, "xterm-256color"));
-        backend.flush();
-        drain(master);
+    SizedTerminal terminal;
+    ASSERT_TRUE(terminal.ok());
+    CursesBackend backend;
+    ASSERT_TRUE(backend.open(terminal.out(), terminal.in(), "xterm-256color"));
+    backend.flush();
+    terminal.received();
 
-        size.ws_col = 60;
-        ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
-        raise(SIGWINCH);  // the terminal's own would go to its foreground job
-        EXPECT_EQ(backend.next_key(false), kNoKey);
-        Cell inside{'R', 0x07}, beyond{'Q', 0x07};
-        backend.write_cells(&inside, 59, 0, 1);
-        backend.write_cells(&beyond, 70, 0, 1);
-        backend.flush();
-        std::string bytes = drain(master);
-        EXPECT_NE(bytes.find('R'), std::string::npos);
-        EXPECT_EQ(bytes.find('Q'), std::string::npos) << "drawn beyond the terminal's new width";
-        backend.close();
-    }
-    std::fclose(out);
-    std::fclose(in);
-    ::close(master);
+    ASSERT_TRUE(terminal.resize(60));
+    raise(SIGWINCH);  // the terminal's own would go to its foreground job
+    EXPECT_EQ(backend.next_key(false), kNoKey);
+    Cell inside{'R', 0x07}, beyond{'Q', 0x07};
+    backend.write_cells(&inside, 59, 0, 1);
+    backend.write_cells(&beyond, 70, 0, 1);
+    backend.flush();
+    std::string bytes = terminal.received();
+    EXPECT_NE(bytes.find('R'), std::string::npos);
+    EXPECT_EQ(bytes.find('Q'), std::string::npos) << "drawn beyond the terminal's new width";
+    backend.close();
 }
 
 }  // namespace
