@@ -30,7 +30,7 @@ class HookAnswers {
 public:
     // The answer for the entry, when a kept call tells it in the world as
     // it is now.
-    const Answer* find(std::int32_t attribute, std::string_view name) {
+    const Answer* find(std::int32_t attribute, std::string_view name) const {
         if (!current()) return nullptr;
         auto root = roots_.find(attribute);
         const Node* node = root == roots_.end() ? nullptr : root->second.get();
