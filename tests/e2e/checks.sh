@@ -29,6 +29,32 @@ wait_for() {  # command expected
     return 1
 }
 
+# True when the process's main thread is blocked reading its standard
+# input, that is, wex waits for a key. Where /proc/PID/syscall cannot be
+# read (no ptrace rights), a sleeping main thread is taken for it.
+reading_input() {  # pid
+    local call state
+    if call=$(cat "/proc/$1/syscall" 2>/dev/null) && [[ -n $call ]]; then
+        local read_number=0  # x86_64
+        [[ $(uname -m) == aarch64 ]] && read_number=63
+        [[ $call == "$read_number 0x0 "* ]]
+    else
+        state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null)
+        [[ ${state:0:1} == S ]]
+    fi
+}
+
+# Waits up to 10 s until wex waits for a key. wex throws away keys that
+# come while it still finishes a command, and its screen may change well
+# before that (a message is shown at once; a garbage collection may follow).
+wait_until_reading() {  # pid
+    for _ in $(seq 1 200); do
+        reading_input "$1" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
 # The exit status wex's wrapper wrote to $work/status, waiting up to 10 s
 # for it; "none" when it never came.
 exit_status() {

@@ -34,23 +34,23 @@ LISP
 source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex; }
 # wex drops keys that come while it finishes a command (type-ahead is
-# discarded), which it may still be doing just after its screen changed.
+# discarded): each key waits until wex reads the terminal again.
+idle() { wait_until_reading "$(cat "$work/pid")" || echo "wex does not wait for a key:"; }
 key() {
-    sleep 0.3
+    idle
     T send-keys -t wex "$@"
-    sleep 0.4
 }
 messages() { pane | grep -c "Interrupted (Ctrl-G)"; }
 
 T -f /dev/null new-session -d -s wex -x 80 -y 24 \
-    "cd '$work/tree' && '$wex' -f '$work/keys.l' 2>'$work/stderr'; echo \$? >'$work/status'; sleep 600" ||
+    "cd '$work/tree' && sh -c 'echo \$\$ >\"$work/pid\"; exec \"\$0\" -f \"\$1\"' '$wex' '$work/keys.l' 2>'$work/stderr'; echo \$? >'$work/status'; sleep 600" ||
     { echo "FAIL tmux did not start"; exit 1; }
 wait_for "pane | sed -n 2p | cut -c1-40 | sed 's/ *$//'" "$work/tree" || { echo "FAIL wex did not start:"; pane; exit 1; }
 
 # The endless loop: Ctrl-G stops it once it has run for a second.
 key X
 sleep 1.2
-key C-g
+T send-keys -t wex C-g
 wait_for messages 1
 check "the endless loop is interrupted" "1" "$(messages)"
 key z
@@ -63,6 +63,7 @@ wait_for "pane | grep -c 'nested too deeply'" 1
 check "runaway recursion is reported" "1" "$(pane | grep -c 'nested too deeply')"
 
 # A line typed ahead while a command computes belongs to that command.
+idle
 T send-keys -t wex W
 T send-keys -t wex -l "abc"
 T send-keys -t wex Enter
