@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lisp/ending_matcher.h"
 #include "lisp/text_trace.h"
 #include "lisp/world_version.h"
 
@@ -35,7 +36,7 @@ public:
         auto root = roots_.find(attribute);
         const Node* node = root == roots_.end() ? nullptr : root->second.get();
         while (node && !node->answer) {
-            auto next = node->next.find(lisp::first_ending_place(name, node->endings));
+            auto next = node->next.find(node->test.first_place(name));
             node = next == node->next.end() ? nullptr : next->second.get();
         }
         return node ? &*node->answer : nullptr;
@@ -56,8 +57,8 @@ public:
             Node& node = **place;
             // Where the tree already goes this way it tests the same: the
             // world is the same, and so is everything the call saw.
-            if (fresh(node)) node.endings = test.endings;
-            else if (node.answer || node.endings != test.endings) return;
+            if (fresh(node)) node.test = lisp::EndingMatcher(test.endings);
+            else if (node.answer || node.test.endings() != test.endings) return;
             place = &node.next[test.outcome];
         }
         if (!*place && !grow(*place)) return;
@@ -66,7 +67,7 @@ public:
 
 private:
     struct Node {
-        std::vector<std::optional<std::string>> endings;  // a test node's endings
+        lisp::EndingMatcher test;                        // a test node's endings
         std::map<int, std::unique_ptr<Node>> next;       // by the test's outcome
         std::optional<Answer> answer;                    // set on a leaf
     };
@@ -74,7 +75,7 @@ private:
     static constexpr std::size_t kMostNodes = 4096;
 
     bool current() const { return version_ == lisp::world_version(); }
-    static bool fresh(const Node& node) { return node.endings.empty() && node.next.empty() && !node.answer; }
+    static bool fresh(const Node& node) { return node.test.endings().empty() && node.next.empty() && !node.answer; }
 
     // Makes the node at place, when room is left.
     bool grow(std::unique_ptr<Node>& place) {
