@@ -137,12 +137,13 @@ RecordStatus look_at_record(int directory, const char* name, const std::string& 
 void read_stored_attributes_by_full_path(bool only) { relative_reads_missing.store(only); }
 
 util::DosTimestamp LocalTimeCache::stamp(std::time_t seconds) {
-    if (!filled_ || seconds != seconds_) {
-        stamp_ = util::dos_timestamp(seconds);
-        seconds_ = seconds;
-        filled_ = true;
+    Slot& slot = slots_[static_cast<std::uint64_t>(seconds) % slots_.size()];
+    if (!slot.filled || slot.seconds != seconds) {
+        slot.stamp = util::dos_timestamp(seconds);
+        slot.seconds = seconds;
+        slot.filled = true;
     }
-    return stamp_;
+    return slot.stamp;
 }
 
 StatusReader::StatusReader(int directory, std::string prefix, const AttributeMemory* memory, unsigned other_helpers)

@@ -8,6 +8,7 @@
 // ready yet.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -33,18 +34,23 @@ struct RecordStatus {
     std::uint16_t time = 0;
 };
 
-// The local date and time of the last modification time asked for, kept:
-// records read together often share their time (an unpacked archive, a
-// checkout), and the conversion to local time costs more than the rest of
-// a record's bookkeeping. Lives for one chunk of records.
+// The local dates and times of the last modification times asked for,
+// kept: records read together often share their time (an unpacked archive,
+// a checkout), and the conversion to local time costs more than the rest of
+// a record's bookkeeping. Such records come in the directory's own order,
+// where a few times take turns, so a few are kept at once, each in the slot
+// of its second. Lives for one chunk of records.
 class LocalTimeCache {
 public:
     util::DosTimestamp stamp(std::time_t seconds);
 
 private:
-    bool filled_ = false;
-    std::time_t seconds_ = 0;
-    util::DosTimestamp stamp_{};
+    struct Slot {
+        bool filled = false;
+        std::time_t seconds = 0;
+        util::DosTimestamp stamp{};
+    };
+    std::array<Slot, 16> slots_{};
 };
 
 // How the reading of one record uses the directory's attribute memory.

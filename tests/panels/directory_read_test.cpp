@@ -597,5 +597,20 @@ TEST(StatusReader, StoredBitsAreReadWhenAFilterRefusesTheRelativeCall) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong bits; 3: no directory";
 }
 
+// Times that take turns, that share a slot and that lie before 1970 get
+// each their own local date and time, as converted alone.
+TEST(LocalTimeCache, GivesEachTimeItsOwnStamp) {
+    const std::time_t base = 1700000000;
+    const std::time_t times[] = {base,      base + 1, base,      base + 16, base + 1,  base + 3600 * 24 * 200,
+                                 base + 16, -86400,   base,      -86400 + 16, 0,       base + 1};
+    panels::LocalTimeCache cache;
+    for (std::time_t seconds : times) {
+        util::DosTimestamp expected = util::dos_timestamp(seconds);
+        util::DosTimestamp got = cache.stamp(seconds);
+        EXPECT_EQ(got.date, expected.date) << seconds;
+        EXPECT_EQ(got.time, expected.time) << seconds;
+    }
+}
+
 }  // namespace
 }  // namespace paneltests
