@@ -151,4 +151,16 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceCase{"bom with utf8", "\xEF\xBB\xBF\xE6\x97\xA5", "\x93\xFA"},
                       SourceCase{"already cp932", "\"\x93\xFA\x96\x7B\"", "\"\x93\xFA\x96\x7B\""}));
 
+// A UTF-8 character is found wherever it stands among plain bytes: the
+// plain ones are checked eight at a time, the rest one by one.
+TEST(LispSourceText, AUtf8CharacterAnywhereMakesTheSourceUtf8) {
+    for (std::size_t plain = 0; plain <= 20; ++plain) {
+        for (std::size_t at = 0; at <= plain; ++at) {
+            std::string raw = std::string(at, 'a') + "\xE6\x97\xA5" + std::string(plain - at, 'b');
+            std::string expected = std::string(at, 'a') + "\x93\xFA" + std::string(plain - at, 'b');
+            EXPECT_EQ(util::lisp_source_to_internal(raw), expected) << plain << " plain bytes, the character at " << at;
+        }
+    }
+}
+
 }  // namespace
