@@ -7,6 +7,7 @@
 #include <curses.h>
 #undef screen
 
+#include <charconv>
 #include <climits>
 #include <string_view>
 #include <cwchar>
@@ -19,6 +20,25 @@ namespace {
 // Unchanged columns between two changed runs of a row that are written
 // again rather than jumped: a cursor address costs about this many bytes.
 constexpr int kShortGap = 6;
+
+// The cursor address of nearly every terminal in use. It is sent at least
+// once for every row that changes, so it is made here without the general
+// formatter, byte for byte as that would make it.
+constexpr std::string_view kAnsiCursorAddress = "\x1b[%i%p1%d;%p2%dH";
+
+void append_number(std::string& out, int n) {
+    char digits[16];
+    char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+void append_ansi_cursor_address(std::string& out, int y, int x) {
+    out += "\x1b[";
+    append_number(out, y + 1);
+    out += ';';
+    append_number(out, x + 1);
+    out += 'H';
+}
 
 // PC colour numbers 0..7 as ANSI numbers; bright forms are +8 in both.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -110,7 +130,8 @@ TerminalCapabilities TerminalCapabilities::from_terminfo() {
     return caps;
 }
 
-TerminalOutput::TerminalOutput(TerminalCapabilities capabilities) : caps_(std::move(capabilities)) {
+TerminalOutput::TerminalOutput(TerminalCapabilities capabilities)
+    : caps_(std::move(capabilities)), ansi_cursor_address_(caps_.cursor_address == kAnsiCursorAddress) {
     // The parameterized ones lose theirs once their parameters are in.
     for (const NamedString& plain : kPlainStrings) caps_.*plain.member = without_delays(caps_.*plain.member);
 }
@@ -189,7 +210,8 @@ void TerminalOutput::place_cursor(int visibility, int x, int y, std::string& out
 
 void TerminalOutput::move_to(int x, int y, std::string& out) {
     if (cursor_y_ == y && cursor_x_ == x) return;
-    append_parameterized(out, caps_.cursor_address, y, x);
+    if (ansi_cursor_address_) append_ansi_cursor_address(out, y, x);
+    else append_parameterized(out, caps_.cursor_address, y, x);
     cursor_x_ = x;
     cursor_y_ = y;
 }

@@ -98,6 +98,7 @@ private:
     void append_colour(const std::string& capability, int pc_colour, std::string& out) const;
 
     TerminalCapabilities caps_;
+    bool ansi_cursor_address_ = false;  // cup is the common ANSI one
     int columns_ = 0;
     int rows_ = 0;
     std::vector<Shown> shown_;

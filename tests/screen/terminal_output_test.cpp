@@ -343,6 +343,31 @@ TEST_F(TerminalOutputTest, DelaysInTheDescriptionAreNotSent) {
     EXPECT_EQ(bytes, "\x1b[?1049h\x1b[?1h\x1b=\x1b[m\x0f\x1b[H\x1b[J\x1b[2;1H\x1b[m\x0f\x1b[7mab$<c");
 }
 
+// The usual ANSI cursor address is made without the terminal library's
+// formatter; it must come out as the formatter makes it, numbers of one to
+// three digits included.
+TEST_F(TerminalOutputTest, TheCommonCursorAddressComesOutAsTheDescriptionSaysIt) {
+    TerminalCapabilities common = ansi_terminal(16);
+    TerminalCapabilities spelled_out = common;
+    spelled_out.cursor_address = "\x1b[%p1%{1}%+%d;%p2%{1}%+%dH";  // the same, said another way
+    TerminalOutput fast(common), general(spelled_out);
+    const int columns = 250, rows = 120;
+    std::string fast_bytes, general_bytes;
+    fast.enter(columns, rows, fast_bytes);
+    general.enter(columns, rows, general_bytes);
+    const std::u32string dots(columns, U'.');
+    for (int y : {0, 8, 9, 10, 98, 99, 100, 119}) {
+        for (int x : {0, 8, 9, 10, 98, 99, 100, 249}) {
+            std::u32string row = dots;
+            row[static_cast<std::size_t>(x)] = U'x';
+            fast.draw_row(y, row_of(row, 0x07), fast_bytes);
+            general.draw_row(y, row_of(row, 0x07), general_bytes);
+        }
+    }
+    EXPECT_NE(fast_bytes.find("\x1b[100;250Hx"), std::string::npos);
+    EXPECT_EQ(fast_bytes, general_bytes);
+}
+
 // After a resize or a program that used the terminal, the screen is
 // cleared and drawn whole, even where the picture did not change.
 TEST_F(TerminalOutputTest, AForgottenScreenIsDrawnWhole) {
