@@ -16,9 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "lisp/ending_matcher.h"
 #include "lisp/text_trace.h"
@@ -67,7 +65,7 @@ public:
 
 private:
     struct Node {
-        lisp::EndingMatcher test;                        // a test node's endings
+        lisp::EndingMatcher test;                        // a test node's string-tail=
         std::map<int, std::unique_ptr<Node>> next;       // by the test's outcome
         std::optional<Answer> answer;                    // set on a leaf
     };
