@@ -1,9 +1,10 @@
 // Curses never draws here, yet newterm fills its three windows cell by
 // cell at the terminal's size: more than a millisecond at 120 x 40. Where
 // the terminal reports its size, curses is started one column wide
-// instead, and the width is learnt apart, the way curses would learn it. The rows are left alone: curses sets the
-// scrolling region and parks the cursor by them, and sends the terminal
-// exactly what it would at the full width.
+// instead, and the width is learnt apart, the way curses would learn it.
+// The rows are left alone: curses sets the scrolling region and parks the
+// cursor by them, and sends the terminal exactly what it would at the full
+// width.
 #pragma once
 
 #include <optional>

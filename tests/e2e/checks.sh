@@ -29,15 +29,17 @@ wait_for() {  # command expected
     return 1
 }
 
+# The number of the read system call, as /proc/PID/syscall shows it.
+read_call_number=0  # x86_64
+[[ $(uname -m) == aarch64 ]] && read_call_number=63
+
 # True when the process's main thread is blocked reading its standard
 # input, that is, wex waits for a key. Where /proc/PID/syscall cannot be
 # read (no ptrace rights), a sleeping main thread is taken for it.
 reading_input() {  # pid
     local call state
     if call=$(cat "/proc/$1/syscall" 2>/dev/null) && [[ -n $call ]]; then
-        local read_number=0  # x86_64
-        [[ $(uname -m) == aarch64 ]] && read_number=63
-        [[ $call == "$read_number 0x0 "* ]]
+        [[ $call == "$read_call_number 0x0 "* ]]
     else
         state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null)
         [[ ${state:0:1} == S ]]
