@@ -1,8 +1,8 @@
 #include "lisp/limalloc.h"
 
-#include <cstdlib>
 #include <cstring>
 
+#include "lisp/block_arena.h"
 #include "lisp/message.h"
 #include "lisp/messages.h"
 #include "lisp/pointer_set.h"
@@ -18,6 +18,7 @@ constexpr long kGrowth = 100;
 struct Registry {
     bool exists = false;
     PointerSet blocks;
+    BlockArena arena;
     long virtual_count = 0;
     long reserved = kInitialReserved;
 
@@ -38,9 +39,9 @@ Registry& registry() {
 
 void* limalloc(std::size_t size) {
     note_world_change();
-    void* block = std::malloc(size ? size : 1);
-    if (!block) return nullptr;
     Registry& r = registry();
+    void* block = r.arena.allocate(size);
+    if (!block) return nullptr;
     r.note_one_more();
     r.blocks.insert(block);
     return block;
@@ -53,14 +54,18 @@ void lifree(void* block) {
         write_stderr_format(msg::kLifreeBadArgument, block);
         return;
     }
-    std::free(block);
+    r.arena.release(block);
     ++detail::free_generation;
 }
 
 void limalloc_free_all() {
     Registry& r = registry();
-    r.blocks.for_each([](void* block) { std::free(block); });
-    r = Registry{};
+    r.blocks.for_each([&r](void* block) { r.arena.release(block); });
+    r.arena.release_chunks();
+    r.exists = false;
+    r.blocks = PointerSet{};
+    r.virtual_count = 0;
+    r.reserved = kInitialReserved;
     ++detail::free_generation;
 }
 

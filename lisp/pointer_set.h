@@ -55,7 +55,7 @@ public:
 
 private:
     static constexpr std::size_t kMissing = SIZE_MAX;
-    static constexpr std::size_t kFirstCapacity = 4096;
+    static constexpr std::size_t kFirstCapacity = 8192;
 
     std::size_t mask() const { return slots_.size() - 1; }
 
