@@ -73,6 +73,23 @@ int ChipAlloc::find_free_slot(ChipChunk& chunk) {
 
 Cell* ChipAlloc::malloc() {
     note_world_change();
+    // Most cells come from the never-used tail of the first non-full chunk.
+    if (tail_chunk_ && tail_chunk_->high_water < tail_chunk_->capacity) {
+        ChipChunk& chunk = *tail_chunk_;
+        int slot = chunk.high_water++;
+        chunk.in_use[slot] = 1;
+        ++chunk.used;
+        ++used_;
+        if (chunk.used == chunk.capacity) {
+            set_nonfull(tail_chunk_index_, false);
+            tail_chunk_ = nullptr;
+        }
+        return &chunk.cells[slot];
+    }
+    return malloc_searching();
+}
+
+Cell* ChipAlloc::malloc_searching() {
     int index = first_nonfull_chunk();
     if (index < 0) {
         if (!add_chunk(kGrowthChunk)) {
@@ -87,11 +104,18 @@ Cell* ChipAlloc::malloc() {
         write_stderr("ChipAlloc::malloc(): Internal error\n");
         return nullptr;
     }
+    if (slot == chunk.high_water) {
+        tail_chunk_ = &chunk;
+        tail_chunk_index_ = index;
+    }
     chunk.in_use[slot] = 1;
     ++chunk.used;
     ++used_;
     chunk.high_water = std::max(chunk.high_water, slot + 1);
-    if (chunk.used == chunk.capacity) set_nonfull(index, false);
+    if (chunk.used == chunk.capacity) {
+        set_nonfull(index, false);
+        tail_chunk_ = nullptr;
+    }
     return &chunk.cells[slot];
 }
 
@@ -124,6 +148,8 @@ void ChipAlloc::free(Cell* cell) {
     }
     --chunk.used;
     --used_;
+    // An earlier chunk now has room: cells must come from it first.
+    if (index < tail_chunk_index_) tail_chunk_ = nullptr;
     chunk.in_use[slot] = 0;
     std::memset(static_cast<void*>(cell), 0, sizeof(Cell));
     set_nonfull(index, true);

@@ -51,6 +51,7 @@ public:
     }
 
 private:
+    Cell* malloc_searching();
     bool add_chunk(int capacity);
     int first_nonfull_chunk() const;
     void set_nonfull(int index, bool nonfull);
@@ -67,6 +68,10 @@ private:
         std::uintptr_t end;
         int chunk;
     };
+    // The first non-full chunk while it still has a never-used tail; null
+    // when that is not known.
+    ChipChunk* tail_chunk_ = nullptr;
+    int tail_chunk_index_ = 0;
     std::vector<Range> ranges_;  // slot areas sorted by address, to find a cell's chunk
     long used_ = 0;
     long capacity_ = 0;
