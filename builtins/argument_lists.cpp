@@ -9,20 +9,18 @@
 #include "builtins/path_strings.h"
 #include "builtins/strings.h"
 #include "lisp/builtin.h"
+#include "lisp/handler_set.h"
 
 namespace lisp {
 
 bool borrows_argument_list(Handler handler) {
-    const std::span<const BuiltinEntry> families[] = {
+    static const HandlerSet borrowing{
         builtins::kArithmeticBuiltins,
         builtins::kStringBuiltins,
         builtins::kGlobBuiltins,
         builtins::kPathStringBuiltins,
     };
-    for (auto family : families)
-        for (const BuiltinEntry& row : family)
-            if (row.handler == handler) return true;
-    return false;
+    return borrowing.contains(handler);
 }
 
 }  // namespace lisp

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "app/shell_builtins.h"
@@ -26,10 +27,14 @@
 namespace lisp {
 
 bool registry_order(const char* a, const char* b) {
+    int order = std::strcmp(a, b);
     // Byte order, except that "string!=" stands before "string".
-    if (std::strcmp(a, "string!=") == 0 && std::strcmp(b, "string") == 0) return true;
-    if (std::strcmp(a, "string") == 0 && std::strcmp(b, "string!=") == 0) return false;
-    return std::strcmp(a, b) < 0;
+    if (order != 0 && a[0] == 's' && b[0] == 's') {
+        std::string_view x(a), y(b);
+        if (x == "string!=" && y == "string") return true;
+        if (x == "string" && y == "string!=") return false;
+    }
+    return order < 0;
 }
 
 std::span<const BuiltinEntry> builtin_registry() {

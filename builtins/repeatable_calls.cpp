@@ -12,6 +12,7 @@
 
 #include "builtins/arithmetic.h"
 #include "lisp/builtin.h"
+#include "lisp/handler_set.h"
 
 namespace lisp {
 
@@ -33,8 +34,8 @@ constexpr std::string_view kRepeatable[] = {
 }  // namespace
 
 bool repeatable_builtin(const BuiltinEntry& row) {
-    for (const BuiltinEntry& arithmetic : builtins::kArithmeticBuiltins)
-        if (arithmetic.handler == row.handler) return true;
+    static const HandlerSet arithmetic{builtins::kArithmeticBuiltins};
+    if (arithmetic.contains(row.handler)) return true;
     return std::binary_search(std::begin(kRepeatable), std::end(kRepeatable), std::string_view(row.name));
 }
 

@@ -260,10 +260,13 @@ Cell* search_character(Cell* args, bool last, const char* usage_text) {
 Cell* bi_index(LispInterpreter&, Cell* args, int) { return search_character(args, false, "(strchr <string> <char>)\n"); }
 Cell* bi_rindex(LispInterpreter&, Cell* args, int) { return search_character(args, true, "(strrchr <string> <char>)\n"); }
 
+// glibc's memmem: the library's own search tries every place where the first
+// byte matches, which a list of " p:k " tags makes nearly every fifth byte.
 std::optional<std::size_t> find_bytes(std::string_view text, std::string_view what) {
-    std::size_t at = text.find(what);
-    if (at == std::string_view::npos) return std::nullopt;
-    return at;
+    if (what.empty()) return 0;
+    const void* at = memmem(text.data(), text.size(), what.data(), what.size());
+    if (!at) return std::nullopt;
+    return static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
 }
 
 Cell* bi_strstr(LispInterpreter&, Cell* args, int) {

@@ -14,6 +14,9 @@ constexpr std::size_t kBindingBlock = 256;
 }
 
 VariableTable::VariableTable(std::span<const ConstantEntry> constants) {
+    // Room for the constants and the globals of an init file, without a
+    // rehash on the way.
+    slots_.reserve(constants.size() + 512);
     for (const ConstantEntry& row : constants) {
         Binding* b = new_binding();
         *b = {slot_for(row.name), 0, VariableKind::Constant, row.value, nullptr};

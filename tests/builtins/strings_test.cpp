@@ -161,6 +161,10 @@ const Case kSearch[] = {
     {"(strstr \"abcabc\" \"ca\")", "2"},
     {"(strstr \"abc\" \"\")", "0"},
     {"(strstr \"abc\" \"x\")", "nil"},
+    // near misses at every start byte before the match, and a longer needle
+    {"(strstr \" 1:2  1:3  1:4 \" \" 1:4 \")", "10"},
+    {"(strstr \" 1:2 \" \" 1:2  \")", "nil"},
+    {"(strstr \"\" \"\")", "0"},
     {"(stristr \"README.TXT\" \"me.t\")", "4"},
     {"(stristr \"abc\" \"ABCD\")", "nil"},
     {"(strstr 'a \"a\")", "nil", "(strstr <string> <string>)\n"},
