@@ -78,10 +78,6 @@ void append_parameterized(std::string& out, const std::string& capability, int a
 }
 
 void append_character(char32_t ch, int width, std::string& out) {
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-        return;
-    }
     char bytes[MB_LEN_MAX];
     std::mbstate_t state{};
     std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(ch), &state);
@@ -167,20 +163,34 @@ std::string TerminalOutput::leave_sequence() const {
     return caps_.exit_attributes + caps_.cursor_normal + caps_.keypad_off + caps_.leave_full_screen;
 }
 
-// With automatic margins and no deferred wrap, the last cell of the screen
-// cannot be written without scrolling it.
-bool TerminalOutput::sendable(const Glyph& glyph, int y) const {
-    bool last_cell = y == rows_ - 1 && glyph.column + glyph.width >= columns_;
-    return !(last_cell && caps_.auto_margins && !caps_.defers_wrap);
+// Small enough to be inlined into draw_row: it runs for every glyph sent.
+inline void TerminalOutput::send(const Glyph& glyph, std::uint16_t style, Shown* row, std::string& out) {
+    if (style != current_style_) change_style(style, out);
+    if (glyph.ch < 0x80) out += static_cast<char>(glyph.ch);
+    else append_character(glyph.ch, glyph.width, out);
+    auto width = static_cast<std::uint8_t>(glyph.width);
+    row[glyph.column] = Shown{glyph.ch, style, width};
+    if (width == 2) row[glyph.column + 1] = Shown{0, style, 0};
+    cursor_x_ += width;
+    // After the last column the terminal may or may not have wrapped yet.
+    if (cursor_x_ >= columns_) cursor_x_ = -1;
 }
 
 void TerminalOutput::draw_row(int y, const std::vector<Glyph>& glyphs, std::string& out) {
     if (y < 0 || y >= rows_) return;
-    std::size_t at_cursor = glyphs.size();  // the glyph where the cursor stands, on this row
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    Shown* row = shown_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(columns_);
+    // With automatic margins and no deferred wrap, the last cell of the
+    // screen cannot be written without scrolling it.
+    bool last_cell_scrolls = y == rows_ - 1 && caps_.auto_margins && !caps_.defers_wrap;
+    const std::size_t count = glyphs.size();
+    std::size_t at_cursor = count;  // the glyph where the cursor stands, on this row
+    for (std::size_t i = 0; i < count; ++i) {
         const Glyph& glyph = glyphs[i];
         if (glyph.column < 0 || glyph.column + glyph.width > columns_) break;
-        if (unchanged(glyph, y) || !sendable(glyph, y)) continue;
+        std::uint16_t style = style_of(glyph);
+        const Shown& now = row[glyph.column];
+        if (now.ch == glyph.ch && now.style == style && now.width == glyph.width) continue;
+        if (last_cell_scrolls && glyph.column + glyph.width >= columns_) continue;
         bool there = cursor_y_ == y && cursor_x_ == glyph.column;
         if (!there && cursor_y_ == y && at_cursor < i && glyphs[at_cursor].column == cursor_x_ &&
             glyph.column - cursor_x_ <= kShortGap) {
@@ -189,12 +199,12 @@ void TerminalOutput::draw_row(int y, const std::vector<Glyph>& glyphs, std::stri
             bool plain = true;
             for (std::size_t j = at_cursor; j < i && plain; ++j) plain = style_of(glyphs[j]) == current_style_;
             if (plain) {
-                for (std::size_t j = at_cursor; j < i; ++j) send(glyphs[j], y, out);
+                for (std::size_t j = at_cursor; j < i; ++j) send(glyphs[j], current_style_, row, out);
                 there = true;
             }
         }
         if (!there) move_to(glyph.column, y, out);
-        send(glyph, y, out);
+        send(glyph, style, row, out);
         at_cursor = i + 1;
     }
 }
@@ -216,18 +226,9 @@ void TerminalOutput::move_to(int x, int y, std::string& out) {
     cursor_y_ = y;
 }
 
-void TerminalOutput::send(const Glyph& glyph, int y, std::string& out) {
-    std::uint16_t style = style_of(glyph);
-    if (style != current_style_) {
-        out += style_sequence(style);
-        current_style_ = style;
-    }
-    append_character(glyph.ch, glyph.width, out);
-    shown(glyph.column, y) = Shown{glyph.ch, style, static_cast<std::uint8_t>(glyph.width)};
-    if (glyph.width == 2) shown(glyph.column + 1, y) = Shown{0, style, 0};
-    cursor_x_ += glyph.width;
-    // After the last column the terminal may or may not have wrapped yet.
-    if (cursor_x_ >= columns_) cursor_x_ = -1;
+void TerminalOutput::change_style(std::uint16_t style, std::string& out) {
+    out += style_sequence(style);
+    current_style_ = style;
 }
 
 const std::string& TerminalOutput::style_sequence(std::uint16_t style) {

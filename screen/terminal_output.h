@@ -77,22 +77,16 @@ private:
         char32_t ch = 0;
         std::uint16_t style = kUnknownStyle;
         std::uint8_t width = 0;  // 0: the right half of a wide glyph
-        bool operator==(const Shown&) const = default;
     };
     static constexpr std::uint16_t kUnknownStyle = 0xFFFF;
 
     static std::uint16_t style_of(const Glyph& glyph) {
         return static_cast<std::uint16_t>(glyph.attr | (glyph.reverse ? 0x100 : 0));
     }
-    Shown& shown(int x, int y) {
-        return shown_[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(x)];
-    }
-    bool unchanged(const Glyph& glyph, int y) {
-        return shown(glyph.column, y) == Shown{glyph.ch, style_of(glyph), static_cast<std::uint8_t>(glyph.width)};
-    }
-    bool sendable(const Glyph& glyph, int y) const;
     void move_to(int x, int y, std::string& out);
-    void send(const Glyph& glyph, int y, std::string& out);
+    // Writes the glyph where the cursor is and notes it in its row of shown_.
+    void send(const Glyph& glyph, std::uint16_t style, Shown* row, std::string& out);
+    void change_style(std::uint16_t style, std::string& out);
     const std::string& style_sequence(std::uint16_t style);
     std::string make_style_sequence(std::uint16_t style) const;
     void append_colour(const std::string& capability, int pc_colour, std::string& out) const;
