@@ -260,8 +260,8 @@ Cell* search_character(Cell* args, bool last, const char* usage_text) {
 Cell* bi_index(LispInterpreter&, Cell* args, int) { return search_character(args, false, "(strchr <string> <char>)\n"); }
 Cell* bi_rindex(LispInterpreter&, Cell* args, int) { return search_character(args, true, "(strrchr <string> <char>)\n"); }
 
-// glibc's memmem: the library's own search tries every place where the first
-// byte matches, which a list of " p:k " tags makes nearly every fifth byte.
+// By memmem: string_view::find tries every place where the first byte
+// matches, and in a list of " p:k " tags that is every few bytes.
 std::optional<std::size_t> find_bytes(std::string_view text, std::string_view what) {
     if (what.empty()) return 0;
     const void* at = memmem(text.data(), text.size(), what.data(), what.size());
