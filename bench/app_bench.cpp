@@ -3,8 +3,8 @@
 // display update) in panels of 10 and of 100,000 entries on the in-memory
 // screen. A move costs the same whatever the panel's size. End and Home
 // repaint one window of rows: the same for 1,000 entries as for 100,000.
-// And the hooks of the default wex.ini, alone and as reading and sorting a
-// directory call them.
+// And the default wex.ini: loaded by a new interpreter, as at every start,
+// and its hooks, alone and as reading and sorting a directory call them.
 //
 // The trees are made once under $WEX_BENCH_DIRS (default /tmp/wex-panels-bench):
 // dN holds N empty files f000001.txt ... and four directories.
@@ -143,6 +143,23 @@ private:
     app::KeyMap keys_;
     bool loaded_ = false;
 };
+
+// What every start does before its first picture: an interpreter made and
+// the default wex.ini read and evaluated.
+void BM_StartInterpreterWithDefaultInit(benchmark::State& state) {
+    for (auto _ : state) {
+        auto init = std::make_unique<DefaultInit>();
+        if (!init->loaded()) {
+            state.SkipWithError("the default wex.ini did not load");
+            return;
+        }
+        benchmark::DoNotOptimize(&init->interpreter());
+        state.PauseTiming();  // the program's end is not its start
+        init.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartInterpreterWithDefaultInit)->Unit(benchmark::kMicrosecond);
 
 // What a read asks the default wex.ini about each entry: once whether it is
 // hidden, twice for its colour (when read and when sorted). The names mix
