@@ -12,27 +12,17 @@
 #include <cstddef>
 #include <vector>
 
-namespace lisp {
+#include "util/address_sanitizer.h"
 
-// Sanitizer builds take every block from malloc, so that an overrun of a
-// Lisp text is still caught at the byte where it happens.
-#if defined(__SANITIZE_ADDRESS__)
-#define WEX_BLOCKS_FROM_MALLOC 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WEX_BLOCKS_FROM_MALLOC 1
-#endif
-#endif
+namespace lisp {
 
 class BlockArena {
 public:
     static constexpr std::size_t kStep = 16;
     static constexpr std::size_t kLargestSmall = 256;
-#ifdef WEX_BLOCKS_FROM_MALLOC
-    static constexpr bool kPoolsSmallBlocks = false;
-#else
-    static constexpr bool kPoolsSmallBlocks = true;
-#endif
+    // Sanitizer builds take every block from malloc, so that an overrun of
+    // a Lisp text is still caught at the byte where it happens.
+    static constexpr bool kPoolsSmallBlocks = !util::kAddressSanitizer;
 
     BlockArena() = default;
     BlockArena(const BlockArena&) = delete;
@@ -43,8 +33,8 @@ public:
     void* allocate(std::size_t size);
     // Takes back a block this arena gave out.
     void release(void* block);
-    // Frees the chunks. Large blocks still out must have been released (or
-    // are freed by the caller through release) before.
+    // Frees the chunks and with them every small block; large blocks still
+    // out must have been released first.
     void release_chunks();
 
 private:

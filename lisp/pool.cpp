@@ -71,21 +71,25 @@ int ChipAlloc::find_free_slot(ChipChunk& chunk) {
     return -1;
 }
 
+// Inline: the fast path of malloc is little more than this.
+inline Cell* ChipAlloc::take_slot(ChipChunk& chunk, int index, int slot) {
+    chunk.in_use[slot] = 1;
+    ++chunk.used;
+    ++used_;
+    if (chunk.used == chunk.capacity) note_full(index);
+    return &chunk.cells[slot];
+}
+
+void ChipAlloc::note_full(int index) {
+    set_nonfull(index, false);
+    tail_chunk_ = nullptr;
+}
+
 Cell* ChipAlloc::malloc() {
     note_world_change();
     // Most cells come from the never-used tail of the first non-full chunk.
-    if (tail_chunk_ && tail_chunk_->high_water < tail_chunk_->capacity) {
-        ChipChunk& chunk = *tail_chunk_;
-        int slot = chunk.high_water++;
-        chunk.in_use[slot] = 1;
-        ++chunk.used;
-        ++used_;
-        if (chunk.used == chunk.capacity) {
-            set_nonfull(tail_chunk_index_, false);
-            tail_chunk_ = nullptr;
-        }
-        return &chunk.cells[slot];
-    }
+    if (tail_chunk_ && tail_chunk_->high_water < tail_chunk_->capacity)
+        return take_slot(*tail_chunk_, tail_chunk_index_, tail_chunk_->high_water++);
     return malloc_searching();
 }
 
@@ -107,16 +111,9 @@ Cell* ChipAlloc::malloc_searching() {
     if (slot == chunk.high_water) {
         tail_chunk_ = &chunk;
         tail_chunk_index_ = index;
+        ++chunk.high_water;
     }
-    chunk.in_use[slot] = 1;
-    ++chunk.used;
-    ++used_;
-    chunk.high_water = std::max(chunk.high_water, slot + 1);
-    if (chunk.used == chunk.capacity) {
-        set_nonfull(index, false);
-        tail_chunk_ = nullptr;
-    }
-    return &chunk.cells[slot];
+    return take_slot(chunk, index, slot);
 }
 
 int ChipAlloc::owner_of(const Cell* cell) const {

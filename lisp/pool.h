@@ -52,6 +52,10 @@ public:
 
 private:
     Cell* malloc_searching();
+    // Marks the slot of the chunk (at index) in use and hands out its cell;
+    // the caller has moved the chunk's high water past it.
+    Cell* take_slot(ChipChunk& chunk, int index, int slot);
+    void note_full(int index);
     bool add_chunk(int capacity);
     int first_nonfull_chunk() const;
     void set_nonfull(int index, bool nonfull);

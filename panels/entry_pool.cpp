@@ -6,22 +6,15 @@
 #include <mutex>
 #include <new>
 
-// Under the address sanitizer every entry is its own allocation, so that a
-// use after free is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-#define WEX_ENTRY_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WEX_ENTRY_POOL 0
-#endif
-#endif
-#ifndef WEX_ENTRY_POOL
-#define WEX_ENTRY_POOL 1
-#endif
+#include "util/address_sanitizer.h"
 
 namespace panels::entry_pool {
 
 namespace {
+
+// Under the address sanitizer every entry is its own allocation, so that a
+// use after free is still caught.
+constexpr bool kPooled = !util::kAddressSanitizer;
 
 constexpr std::size_t kBlockSize = 2 * 1024 * 1024;  // one huge page
 // The first block: a small directory's entries and its twin's fit.
@@ -98,13 +91,13 @@ Pool& pool() {
 }  // namespace
 
 void* allocate(std::size_t size) {
-    if (!WEX_ENTRY_POOL || size == 0 || size > kLargestSlot) return ::operator new(size);
+    if (!kPooled || size == 0 || size > kLargestSlot) return ::operator new(size);
     return pool().allocate(size);
 }
 
 void release(void* slot, std::size_t size) {
     if (!slot) return;
-    if (!WEX_ENTRY_POOL || size == 0 || size > kLargestSlot) {
+    if (!kPooled || size == 0 || size > kLargestSlot) {
         ::operator delete(slot);
         return;
     }

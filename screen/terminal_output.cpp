@@ -77,6 +77,8 @@ void append_parameterized(std::string& out, const std::string& capability, int a
     if (const char* text = tiparm(capability.c_str(), a, b)) append_without_delays(out, text);
 }
 
+// A character above ASCII in the locale's encoding; '?' for each column
+// where it has none.
 void append_character(char32_t ch, int width, std::string& out) {
     char bytes[MB_LEN_MAX];
     std::mbstate_t state{};

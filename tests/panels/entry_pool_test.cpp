@@ -10,6 +10,7 @@
 
 #include "panels/entry_pool.h"
 #include "panels/file_entry.h"
+#include "util/address_sanitizer.h"
 
 namespace {
 
@@ -54,9 +55,9 @@ TEST(EntryPool, FreedEntriesAreReused) {
         entries.push_back(std::make_unique<panels::FileEntry>("g", 0, 32u, 0, 0));
         reused += first.count(entries.back().get()) != 0;
     }
-#if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_EQ(reused, 1000);
-#endif
+    if (!util::kAddressSanitizer) {
+        EXPECT_EQ(reused, 1000);
+    }
     EXPECT_EQ(entries[999]->getName(), "g");
 }
 
