@@ -21,12 +21,15 @@
 #include "screen/keyboard.h"
 #include "util/dbcs.h"
 #include "util/encoding.h"
+#include "util/prefault.h"
 
 namespace app {
 
 namespace {
 
 constexpr int kExitNoTerminal = 1;
+// What a start on a directory of a thousand files takes from the heap.
+constexpr std::size_t kStartHeap = 768 * 1024;
 
 // The interpreter and the key map, whose nodes the interpreter owns: the
 // map goes first.
@@ -77,6 +80,7 @@ void load_command_line_files(lisp::LispInterpreter& interpreter, const CommandLi
 }
 
 int run(int argc, char** argv) {
+    util::prefault_heap(kStartHeap);
     survive_broken_pipes();
     std::setlocale(LC_ALL, "");
     util::encoding_init();

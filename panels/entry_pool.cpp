@@ -2,11 +2,13 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <new>
 
 #include "util/address_sanitizer.h"
+#include "util/prefault.h"
 
 namespace panels::entry_pool {
 
@@ -21,6 +23,8 @@ constexpr std::size_t kBlockSize = 2 * 1024 * 1024;  // one huge page
 constexpr std::size_t kFirstBlockSize = 256 * 1024;
 constexpr std::size_t kPageSize = 4096;
 constexpr std::size_t kSlotAlignment = alignof(std::max_align_t);
+// A block's pages are mapped this much at a time, ahead of the slots.
+constexpr std::size_t kMapAhead = 64 * 1024;
 
 std::size_t slot_size(std::size_t size) { return (size + kSlotAlignment - 1) / kSlotAlignment * kSlotAlignment; }
 
@@ -42,10 +46,12 @@ public:
             block_size_ = first ? kFirstBlockSize : kBlockSize;
             block_ = new_block(block_size_, first);
             used_ = 0;
+            mapped_ = 0;
             if (!block_) throw std::bad_alloc();
         }
         void* slot = block_ + used_;
         used_ += bytes;
+        if (used_ > mapped_) map_ahead();
         return slot;
     }
 
@@ -75,11 +81,18 @@ private:
         return static_cast<char*>(block);
     }
 
+    void map_ahead() {
+        std::size_t end = std::min(block_size_, (used_ + kMapAhead - 1) / kMapAhead * kMapAhead);
+        util::prefault(block_ + mapped_, end - mapped_);
+        mapped_ = end;
+    }
+
     std::mutex lock_;
     FreeSlot* free_[kLargestSlot / kSlotAlignment] = {};
     char* block_ = nullptr;
     std::size_t block_size_ = 0;
     std::size_t used_ = 0;
+    std::size_t mapped_ = 0;
 };
 
 Pool& pool() {
