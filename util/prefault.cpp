@@ -37,7 +37,7 @@ bool prefault(void* start, std::size_t bytes) {
 bool prefault_heap(std::size_t spare) {
     if (mallopt(M_TOP_PAD, static_cast<int>(spare)) == 0) return false;
     // Blocks taken until the heap has grown, then given back: it keeps the
-    // spare, and the whole of it is mapped.
+    // spare.
     void* end = sbrk(0);
     void* probes[kMostProbes];
     int taken = 0;
@@ -47,9 +47,10 @@ bool prefault_heap(std::size_t spare) {
         ++taken;
     }
     for (int i = 0; i < taken; ++i) std::free(probes[i]);
-    auto* top = static_cast<char*>(sbrk(0));
-    std::size_t held = mallinfo2().arena;
-    return held > 0 && prefault(top - held, held);
+    // The free top of the heap, where the next blocks are carved.
+    auto* end_now = static_cast<char*>(sbrk(0));
+    std::size_t top = mallinfo2().keepcost;
+    return top > 0 && prefault(end_now - top, top);
 }
 
 }  // namespace util
