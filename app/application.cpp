@@ -28,7 +28,8 @@ namespace app {
 namespace {
 
 constexpr int kExitNoTerminal = 1;
-// What a start on a directory of a thousand files takes from the heap.
+// Heap kept spare and mapped at start: most of what a start on a directory
+// of a thousand files takes from it.
 constexpr std::size_t kStartHeap = 768 * 1024;
 
 // The interpreter and the key map, whose nodes the interpreter owns: the
