@@ -113,24 +113,30 @@ TEST_F(BatchTest, MessagesReachStandardErrorInTheLocaleEncoding) {
     EXPECT_NE(utf8.err.find("文字列: 日本\n"), std::string::npos) << utf8.err;
 }
 
-// The default init file's bind: a key bound again has one entry, newest
-// first, and the other entries keep their order.
+// The default init file's bind: a key bound again has one entry in force,
+// the newest, the other entries keep their order, and the help lists the
+// key under its new text only.
 TEST_F(BatchTest, DefaultInitFileRebindingKeepsOneEntryPerKey) {
     fs::copy_file(fs::path(WEX_BINARY_DIR) / "wex.ini", dir / "wex.ini");
     write("rebind.l",
-          "(defvar before *bindings*)"
+          "(defvar before (bindings-in-force))"
           "(bind nil \"q\" '(beep) \"Sound\")"
           "(bind nil \"z\" '(beep) \"Zed\")"
+          "(defvar after (bindings-in-force))"
           "(defun count-q (list)"
           "  (let ((n 0)) (while list (if (= (second (car list)) 113) (setq n (+ n 1))) (setq list (cdr list))) n))"
           "(defun first-not-q (list)"
           "  (if (= (second (car list)) 113) (car (cdr list)) (car list)))"
-          "(_print (sprintf \"%d %d %d %d %d %s\" (- (length *bindings*) (length before)) (count-q *bindings*)"
-          "  (second (first *bindings*)) (second (second *bindings*))"
-          "  (if (equal (third *bindings*) (first-not-q before)) 1 0) (fourth (second *bindings*))))");
+          "(defun help-keys (text lines)"
+          "  (let ((keys nil)) (while lines (if (string= (second (car lines)) text) (setq keys (first (car lines))))"
+          "    (setq lines (cdr lines))) keys))"
+          "(_print (sprintf \"%d %d %d %d %d %s [%s] [%s]\" (- (length after) (length before)) (count-q after)"
+          "  (second (first after)) (second (second after))"
+          "  (if (equal (third after) (first-not-q before)) 1 0) (fourth (second after))"
+          "  (help-keys \"Sound\" (help-lines)) (help-keys \"Quit\" (help-lines))))");
     Outcome out = shell("./wex --batch -f rebind.l");
     EXPECT_EQ(out.exit_code, 0) << out.err;
-    EXPECT_NE(out.err.find(": 1 1 122 113 1 Sound\n"), std::string::npos) << out.err;
+    EXPECT_NE(out.err.find(": 1 1 122 113 1 Sound [q] [F10, Esc 0, Alt-0]\n"), std::string::npos) << out.err;
 }
 
 }  // namespace
