@@ -16,7 +16,10 @@
 # remembered of the directory (the stored-attribute memory in ~/.cache/wex);
 # "wex-new" gets a fresh HOME for every run, as on the first visit of a
 # directory. nnn as installed; mc with -u (no
-# subshell: its start-up then does not include starting a shell). nnn and mc
+# subshell: its start-up then does not include starting a shell). "floor" is
+# a shell that writes the first name at once and waits: the earliest any
+# program can be seen in this harness (its polls are tmux clients of their
+# own, a few ms each), timed to the first name only. nnn and mc
 # are installed with apt-get when missing (as root). The directories are
 # made by make_dirs.sh under $WEX_BENCH_ROOT (default /tmp/fmbench); the
 # shared scripts are found in $WEX_SHARED_BENCH (default /work/shared/bench).
@@ -41,11 +44,12 @@ bash "$shared/make_dirs.sh" "$root"
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 measure() {  # label size quit-keys fresh-home(0/1) command...
-  local label=$1 size=$2 quit=$3 fresh=()
+  local label=$1 size=$2 quit=$3 fresh=() last=()
   (($4)) && fresh=(-F)
   shift 4
+  [[ $label == floor ]] || last=(-k End -M "$(printf 'f%06d.txt' "$size")")
   bash "$shared/first_render.sh" -n "$runs" -w 1 "${fresh[@]}" -d "$root/d$size" -m f000001.txt \
-    -k End -M "$(printf 'f%06d.txt' "$size")" -q "$quit" -l "$label/$size" -- "$@" | tee -a "$results"
+    "${last[@]}" -q "$quit" -l "$label/$size" -- "$@" | tee -a "$results"
 }
 for size in 1000 10000 100000; do
   for ((round = 1; round <= rounds; round++)); do
@@ -53,6 +57,7 @@ for size in 1000 10000 100000; do
     measure wex-new "$size" q 1 "$wex"
     measure nnn "$size" q 0 nnn
     measure mc "$size" F10 0 mc -u
+    measure floor "$size" "q Enter" 0 sh -c 'echo f000001.txt; read line'
   done
 done
 
@@ -63,7 +68,7 @@ median() {  # label size measure: the median of the rounds' medians
 echo
 printf '%-8s %-7s %12s %12s %12s\n' files program "first (ms)" "last (ms)" "End (ms)"
 for size in 1000 10000 100000; do
-  for label in wex wex-new nnn mc; do
+  for label in wex wex-new nnn mc floor; do
     printf '%-8s %-7s %12s %12s %12s\n' "$size" "$label" "$(median $label $size first)" \
       "$(median $label $size second)" "$(median $label $size keys)"
   done
