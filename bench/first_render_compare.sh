@@ -18,8 +18,9 @@
 # directory. nnn as installed; mc with -u (no
 # subshell: its start-up then does not include starting a shell). "floor" is
 # a shell that writes the first name at once and waits: the earliest any
-# program can be seen in this harness (its polls are tmux clients of their
-# own, a few ms each), timed to the first name only. nnn and mc
+# program can be seen in this harness (each look at the screen is a tmux
+# client of its own, started one after another), timed to the first name
+# only. nnn and mc
 # are installed with apt-get when missing (as root). The directories are
 # made by make_dirs.sh under $WEX_BENCH_ROOT (default /tmp/fmbench); the
 # shared scripts are found in $WEX_SHARED_BENCH (default /work/shared/bench).
