@@ -139,4 +139,19 @@ TEST_F(BatchTest, DefaultInitFileRebindingKeepsOneEntryPerKey) {
     EXPECT_NE(out.err.find(": 1 1 122 113 1 Sound [q] [F10, Esc 0, Alt-0]\n"), std::string::npos) << out.err;
 }
 
+// A command that binds keys as it runs: the hidden entries are dropped, so
+// the list stays short and the entry in force is the newest.
+TEST_F(BatchTest, DefaultInitFileRebindingManyTimesKeepsTheListShort) {
+    fs::copy_file(fs::path(WEX_BINARY_DIR) / "wex.ini", dir / "wex.ini");
+    write("rebind.l",
+          "(defvar before (length (bindings-in-force)))"
+          "(defvar n 0)"
+          "(while (< n 1000) (bind nil \"z\" (list 'beep n) \"Zed\") (setq n (+ n 1)))"
+          "(_print (sprintf \"%d %d %d\" (if (<= (length *bindings*) (+ before 257)) 1 0)"
+          "  (- (length (bindings-in-force)) before) (second (third (first (bindings-in-force))))))");
+    Outcome out = shell("./wex --batch -f rebind.l");
+    EXPECT_EQ(out.exit_code, 0) << out.err;
+    EXPECT_NE(out.err.find(": 1 1 999\n"), std::string::npos) << out.err;
+}
+
 }  // namespace
