@@ -43,6 +43,18 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err.str(), out.str()};
     }
 
+    // Loads script after the default init file; what it printed, or a
+    // failure when wex did not end normally.
+    ::testing::AssertionResult default_init_prints(const std::string& script, const std::string& printed) {
+        fs::copy_file(fs::path(WEX_BINARY_DIR) / "wex.ini", dir / "wex.ini");
+        write("script.l", script);
+        Outcome out = shell("./wex --batch -f script.l");
+        if (out.exit_code != 0) return ::testing::AssertionFailure() << "exit " << out.exit_code << ": " << out.err;
+        if (out.err.find(": " + printed + "\n") == std::string::npos)
+            return ::testing::AssertionFailure() << "printed no \"" << printed << "\": " << out.err;
+        return ::testing::AssertionSuccess();
+    }
+
     fs::path dir;
 };
 
@@ -117,41 +129,35 @@ TEST_F(BatchTest, MessagesReachStandardErrorInTheLocaleEncoding) {
 // the newest, the other entries keep their order, and the help lists the
 // key under its new text only.
 TEST_F(BatchTest, DefaultInitFileRebindingKeepsOneEntryPerKey) {
-    fs::copy_file(fs::path(WEX_BINARY_DIR) / "wex.ini", dir / "wex.ini");
-    write("rebind.l",
-          "(defvar before (bindings-in-force))"
-          "(bind nil \"q\" '(beep) \"Sound\")"
-          "(bind nil \"z\" '(beep) \"Zed\")"
-          "(defvar after (bindings-in-force))"
-          "(defun count-q (list)"
-          "  (let ((n 0)) (while list (if (= (second (car list)) 113) (setq n (+ n 1))) (setq list (cdr list))) n))"
-          "(defun first-not-q (list)"
-          "  (if (= (second (car list)) 113) (car (cdr list)) (car list)))"
-          "(defun help-keys (text lines)"
-          "  (let ((keys nil)) (while lines (if (string= (second (car lines)) text) (setq keys (first (car lines))))"
-          "    (setq lines (cdr lines))) keys))"
-          "(_print (sprintf \"%d %d %d %d %d %s [%s] [%s]\" (- (length after) (length before)) (count-q after)"
-          "  (second (first after)) (second (second after))"
-          "  (if (equal (third after) (first-not-q before)) 1 0) (fourth (second after))"
-          "  (help-keys \"Sound\" (help-lines)) (help-keys \"Quit\" (help-lines))))");
-    Outcome out = shell("./wex --batch -f rebind.l");
-    EXPECT_EQ(out.exit_code, 0) << out.err;
-    EXPECT_NE(out.err.find(": 1 1 122 113 1 Sound [q] [F10, Esc 0, Alt-0]\n"), std::string::npos) << out.err;
+    EXPECT_TRUE(default_init_prints(
+        "(defvar before (bindings-in-force))"
+        "(bind nil \"q\" '(beep) \"Sound\")"
+        "(bind nil \"z\" '(beep) \"Zed\")"
+        "(defvar after (bindings-in-force))"
+        "(defun count-q (list)"
+        "  (let ((n 0)) (while list (if (= (second (car list)) 113) (setq n (+ n 1))) (setq list (cdr list))) n))"
+        "(defun first-not-q (list)"
+        "  (if (= (second (car list)) 113) (car (cdr list)) (car list)))"
+        "(defun help-keys (text lines)"
+        "  (let ((keys nil)) (while lines (if (string= (second (car lines)) text) (setq keys (first (car lines))))"
+        "    (setq lines (cdr lines))) keys))"
+        "(_print (sprintf \"%d %d %d %d %d %s [%s] [%s]\" (- (length after) (length before)) (count-q after)"
+        "  (second (first after)) (second (second after))"
+        "  (if (equal (third after) (first-not-q before)) 1 0) (fourth (second after))"
+        "  (help-keys \"Sound\" (help-lines)) (help-keys \"Quit\" (help-lines))))",
+        "1 1 122 113 1 Sound [q] [F10, Esc 0, Alt-0]"));
 }
 
 // A command that binds keys as it runs: the hidden entries are dropped, so
 // the list stays short and the entry in force is the newest.
 TEST_F(BatchTest, DefaultInitFileRebindingManyTimesKeepsTheListShort) {
-    fs::copy_file(fs::path(WEX_BINARY_DIR) / "wex.ini", dir / "wex.ini");
-    write("rebind.l",
-          "(defvar before (length (bindings-in-force)))"
-          "(defvar n 0)"
-          "(while (< n 1000) (bind nil \"z\" (list 'beep n) \"Zed\") (setq n (+ n 1)))"
-          "(_print (sprintf \"%d %d %d\" (if (<= (length *bindings*) (+ before 257)) 1 0)"
-          "  (- (length (bindings-in-force)) before) (second (third (first (bindings-in-force))))))");
-    Outcome out = shell("./wex --batch -f rebind.l");
-    EXPECT_EQ(out.exit_code, 0) << out.err;
-    EXPECT_NE(out.err.find(": 1 1 999\n"), std::string::npos) << out.err;
+    EXPECT_TRUE(default_init_prints(
+        "(defvar before (length (bindings-in-force)))"
+        "(defvar n 0)"
+        "(while (< n 1000) (bind nil \"z\" (list 'beep n) \"Zed\") (setq n (+ n 1)))"
+        "(_print (sprintf \"%d %d %d\" (if (<= (length *bindings*) (+ before 257)) 1 0)"
+        "  (- (length (bindings-in-force)) before) (second (third (first (bindings-in-force))))))",
+        "1 1 999"));
 }
 
 }  // namespace
