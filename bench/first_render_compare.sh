@@ -1,41 +1,55 @@
 #!/usr/bin/env bash
-# first_render_compare.sh [BUILD] [RUNS] [ROUNDS] - wex against nnn and mc: time from
-# start until the first file name is on screen, and until the last one is
-# (End pressed as soon as the first shows), in directories of 1,000, 10,000
-# and 100,000 files, all in one tmux pane of 120 x 40.
+# first_render_compare.sh [BUILD] [RUNS] [ROUNDS] [HARNESS] - wex against nnn
+# and mc: time from start until the first file name is on screen, and until
+# the last one is (End pressed as soon as the first shows), in directories
+# of 1,000, 10,000 and 100,000 files, all in one tmux pane of 120 x 40.
 #
-#   BUILD  the build directory holding wex and its wex.ini (default: build)
-#   RUNS   measured runs per program and size in each round (default: 5)
-#   ROUNDS how many times the programs take turns at each size (default: 1);
-#          the speed of a shared machine drifts, and taking turns keeps the
-#          programs' figures comparable. The table shows the median of the
-#          rounds' medians.
+#   BUILD   the build directory holding wex and its wex.ini (default: build)
+#   RUNS    measured runs per program and size in each round (default: 5)
+#   ROUNDS  how many times the programs take turns at each size (default: 1);
+#           the speed of a shared machine drifts, and taking turns keeps the
+#           programs' figures comparable. The table shows the median of the
+#           rounds' medians.
+#   HARNESS what times a run (default: shared):
+#           shared  the shared first_render.sh: each look at the screen is a
+#                   tmux client of its own, started one after another;
+#           control first_render_control.py beside this script: one tmux
+#                   control-mode client makes every look, well under a ms
+#                   apart, starts the program and sends the keys.
 #
 # wex runs with the default wex.ini, twice: "wex" keeps one HOME for the
 # warm-up and the measured runs, so it starts with what the warm-up
 # remembered of the directory (the stored-attribute memory in ~/.cache/wex);
 # "wex-new" gets a fresh HOME for every run, as on the first visit of a
-# directory. nnn as installed; mc with -u (no
-# subshell: its start-up then does not include starting a shell). "floor" is
-# a shell that writes the first name at once and waits: the earliest any
-# program can be seen in this harness (each look at the screen is a tmux
-# client of its own, started one after another), timed to the first name
-# only. nnn and mc
-# are installed with apt-get when missing (as root). The directories are
-# made by make_dirs.sh under $WEX_BENCH_ROOT (default /tmp/fmbench); the
-# shared scripts are found in $WEX_SHARED_BENCH (default /work/shared/bench).
-# Output: the RESULT lines of first_render.sh, then a table of medians in ms.
+# directory. nnn as installed; mc with -u (no subshell: its start-up then
+# does not include starting a shell). "floor" is a shell that writes the
+# first name at once and waits: the earliest any program can be seen in the
+# harness, timed to the first name only. nnn and mc (and python3 for the
+# control harness) are installed with apt-get when missing (as root). The
+# directories are made by make_dirs.sh under $WEX_BENCH_ROOT (default
+# /tmp/fmbench); the shared scripts are found in $WEX_SHARED_BENCH (default
+# /work/shared/bench).
+# Output: the RESULT lines of the harness, then a table of medians in ms.
 set -eu
 build=${1:-build}
 runs=${2:-5}
 rounds=${3:-1}
+harness=${4:-shared}
 root=${WEX_BENCH_ROOT:-/tmp/fmbench}
 shared=${WEX_SHARED_BENCH:-/work/shared/bench}
 wex=$(realpath "$build/wex")
 [[ -x $wex && -f $(dirname "$wex")/wex.ini ]] || { echo "no wex with wex.ini in $build" >&2; exit 2; }
 
+case $harness in
+  shared) timer=(bash "$shared/first_render.sh") ;;
+  control) timer=(python3 "$(dirname "$(realpath "$0")")/first_render_control.py") ;;
+  *) echo "no harness $harness: shared or control" >&2; exit 2 ;;
+esac
+
 missing=()
-for program in nnn mc; do command -v "$program" >/dev/null || missing+=("$program"); done
+needed=(nnn mc)
+[[ $harness == control ]] && needed+=(python3 tmux)
+for program in "${needed[@]}"; do command -v "$program" >/dev/null || missing+=("$program"); done
 if ((${#missing[@]} > 0)); then
   [[ $(id -u) == 0 ]] || { echo "install ${missing[*]} first (or run as root)" >&2; exit 2; }
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
@@ -49,7 +63,7 @@ measure() {  # label size quit-keys fresh-home(0/1) command...
   (($4)) && fresh=(-F)
   shift 4
   [[ $label == floor ]] || last=(-k End -M "$(printf 'f%06d.txt' "$size")")
-  bash "$shared/first_render.sh" -n "$runs" -w 1 "${fresh[@]}" -d "$root/d$size" -m f000001.txt \
+  "${timer[@]}" -n "$runs" -w 1 "${fresh[@]}" -d "$root/d$size" -m f000001.txt \
     "${last[@]}" -q "$quit" -l "$label/$size" -- "$@" | tee -a "$results"
 }
 for size in 1000 10000 100000; do
