@@ -36,6 +36,9 @@ void run_main_loop(lisp::LispInterpreter& interpreter, AppState& state, const Ke
     while (!state.quit) {
         int key = screen::read_key();
         if (key == screen::kNoKey) break;  // the terminal went away: end as if told to
+        // The keys typed while the command ran are dropped before its
+        // picture shows: a key typed once it shows is the next command.
+        screen::ScreenUpdate update;
         run_key(interpreter, state, keys, key);
         screen::discard_type_ahead();
     }

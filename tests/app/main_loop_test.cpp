@@ -125,6 +125,39 @@ TEST_F(MainLoop, KeysTypedDuringACommandAreLost) {
     EXPECT_EQ(log(), "(a b)");
 }
 
+// Types each key once the display shows what the previous one did, as a
+// person (or a script) reacting to the screen does.
+class ReactingTypist : public screen::KeySource {
+public:
+    ReactingTypist(screen::MemoryBackend& display, std::initializer_list<int> keys)
+        : display_(display), keys_(keys) {}
+    int next_key(bool) override {
+        if (keys_.empty() || display_.frames() == frames_when_typed_) return screen::kNoKey;
+        frames_when_typed_ = display_.frames();
+        int key = keys_.front();
+        keys_.pop_front();
+        return key;
+    }
+
+private:
+    screen::MemoryBackend& display_;
+    std::deque<int> keys_;
+    int frames_when_typed_ = -1;
+};
+
+TEST_F(MainLoop, AKeyTypedAfterTheCommandsPictureShowsIsKept) {
+    eval("(global-set-key nil \"a\" '(progn (note 'a) (message \"a\")))"
+         "(global-set-key nil \"b\" '(progn (note 'b) (message \"b\")))"
+         "(global-set-key nil \"q\" '(progn (note 'q) (kill-wex)))");
+    start(tree.root(), tree.root());
+    ReactingTypist typist(backend, {kA, kB, kQ});
+    screen::set_key_source(&typist);
+    session->run();
+    screen::set_key_source(&backend);
+    EXPECT_EQ(log(), "(a b q)");
+    EXPECT_TRUE(state().quit);
+}
+
 TEST_F(MainLoop, GetKeyInsideACommandReadsTheNextKey) {
     eval("(global-set-key nil \"a\" '(note (get-key)))");
     eval("(global-set-key nil \"b\" '(note 'b))");
