@@ -29,7 +29,9 @@
 # directories are made by make_dirs.sh under $WEX_BENCH_ROOT (default
 # /tmp/fmbench); the shared scripts are found in $WEX_SHARED_BENCH (default
 # /work/shared/bench).
-# Output: the RESULT lines of the harness, then a table of medians in ms.
+# Output: the RESULT lines of the harness, a table of medians in ms, and
+# for each size how often and by how much wex came before nnn, round by
+# round.
 set -eu
 build=${1:-build}
 runs=${2:-5}
@@ -87,4 +89,23 @@ for size in 1000 10000 100000; do
     printf '%-8s %-7s %12s %12s %12s\n' "$size" "$label" "$(median $label $size first)" \
       "$(median $label $size second)" "$(median $label $size keys)"
   done
+done
+
+# Round by round, wex and nnn ran one after the other: how often wex showed
+# its first name sooner, and by how much, which the drift of a shared
+# machine from round to round does not blur.
+rounds_first() {  # label size: the rounds' medians to the first name, in order
+  awk -v l="$1/$2" '$2 == l && $3 == "first" { sub("median=", "", $4); print $4 }' "$results"
+}
+echo
+for size in 1000 10000 100000; do
+  paste <(rounds_first wex "$size") <(rounds_first nnn "$size") | awk 'NF == 2 { print $1 - $2 }' | sort -g |
+    awk -v size="$size" '
+      { d[NR] = $1; sum += $1; below += ($1 < 0) }
+      END {
+        if (!NR) exit
+        med = NR % 2 ? d[(NR + 1) / 2] : (d[NR / 2] + d[NR / 2 + 1]) / 2
+        printf "%-8s wex before nnn in %d of %d rounds; wex - nnn: median %+.2f ms, mean %+.2f ms\n",
+          size, below, NR, med, sum / NR
+      }'
 done

@@ -12,16 +12,22 @@ and prints the same RESULT lines, so either can time a run:
 
 Why a second harness: first_render.sh starts a tmux client of its own for
 each look at the screen. Where starting a process is slow (some 12 ms per
-client on a small virtual machine) its looks come that far apart, and a
-program is timed at the first look after its picture: two programs a few
-ms apart then get the same figure. Here one client stays attached, each
-look is a capture-pane command on its open connection (well under 1 ms),
-and the session is started and the keys are sent on it too. The pane runs
-COMMAND directly, in DIR, under env -i with the same variables as
-first_render.sh; no shell is started for it.
+client on a small virtual machine) its looks come that far apart, a
+program is timed at the first look after its picture, and two programs a
+few ms apart get the same figure; the clients it keeps starting also take
+a processor from the program being timed. Here one client stays attached
+in control mode: the session is started through it (and so shows it the
+pane's output), and the screen is looked at with capture-pane on its open
+connection as soon as the pane has written something, and every -i SECS
+(default 0.05) in any case. Each look then comes well under a ms after the
+output, and the harness sits idle while the program works. The keys are
+sent through the same client. The pane runs COMMAND directly, in DIR,
+under env -i with the same variables as first_render.sh; no shell is
+started for it.
 """
 import getopt
 import os
+import select
 import shutil
 import statistics
 import subprocess
@@ -43,21 +49,28 @@ def tmux_word(text):
 
 
 class Control:
-    """A tmux control-mode client: commands in, %begin/%end blocks out."""
+    """A tmux control-mode client: commands in, %begin/%end blocks out,
+    and a count of the output notifications seen on the way."""
 
-    def __init__(self, tmux, session):
+    def __init__(self, tmux, session, size):
         self.proc = subprocess.Popen(tmux + ["-C", "attach-session", "-t", session],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
         self.pending = b""
-        self.call("display-message -p ready")
+        self.outputs = 0
+        self.call(f"refresh-client -C {size}")
+
+    def _read(self):
+        data = os.read(self.proc.stdout.fileno(), 65536)
+        if not data:
+            raise SystemExit("the tmux control client went away")
+        self.pending += data
 
     def _line(self):
         while b"\n" not in self.pending:
-            data = os.read(self.proc.stdout.fileno(), 65536)
-            if not data:
-                raise SystemExit("the tmux control client went away")
-            self.pending += data
+            self._read()
         line, self.pending = self.pending.split(b"\n", 1)
+        if line.startswith(b"%output "):
+            self.outputs += 1
         return line
 
     def call(self, command):
@@ -79,6 +92,20 @@ class Control:
             if begin.split()[-1] == b"1":
                 return line.startswith(b"%end "), lines
 
+    def wait_output(self, seconds):
+        """Returns once a pane of the attached session has written
+        something, or after seconds."""
+        deadline = time.perf_counter() + seconds
+        outputs = self.outputs
+        while self.outputs == outputs:
+            while b"\n" in self.pending and self.outputs == outputs:
+                self._line()
+            left = deadline - time.perf_counter()
+            if self.outputs != outputs or left <= 0:
+                return
+            if select.select([self.proc.stdout], [], [], left)[0]:
+                self._read()
+
     def close(self):
         try:
             self.proc.stdin.close()
@@ -93,7 +120,7 @@ def main():
     except getopt.GetoptError as error:
         sys.stderr.write(f"{error}\n")
         usage()
-    o = dict(n="5", w="1", s="120x40", t="tmux-256color", L="C.UTF-8", i="0.001", T="60")
+    o = dict(n="5", w="1", s="120x40", t="tmux-256color", L="C.UTF-8", i="0.05", T="60")
     extra_env = []
     for flag, value in opts:
         key = flag[1:]
@@ -137,6 +164,7 @@ set -g default-terminal "{o['t']}"
 set -g default-shell /bin/sh
 set -g default-size {cols}x{rows}
 set -g remain-on-exit off
+set -g detach-on-destroy off
 set -g history-limit 100
 set -sg escape-time 0
 """)
@@ -149,19 +177,20 @@ set -sg escape-time 0
     env = [f"HOME={home}", f"PATH={os.environ.get('PATH', '')}", f"TERM={o['t']}", f"LANG={o['L']}",
            f"LC_ALL={o['L']}", "SHELL=/bin/sh", f"USER={user}", f"LOGNAME={user}"] + extra_env
     pane = " ".join(tmux_word(w) for w in ["env", "-i"] + env + command)
-    start = (f"new-session -d -s run -x {cols} -y {rows} -c {tmux_word(directory)} "
+    start = (f"new-session -s run -x {cols} -y {rows} -c {tmux_word(directory)} "
              f"{pane}")
 
     control = None
     try:
         subprocess.run(tmux + ["new-session", "-d", "-s", "idle", "-x", cols, "-y", rows,
                                "exec sleep 2147483647"], check=True)
-        control = Control(tmux, "idle")
+        control = Control(tmux, "idle", f"{cols}x{rows}")
         screen = []
 
         def wait_for(text, since):
             nonlocal screen
             while True:
+                outputs = control.outputs
                 ok, screen = control.call("capture-pane -p -t run:")
                 seen = time.perf_counter()
                 if not ok:
@@ -170,7 +199,10 @@ set -sg escape-time 0
                     return seen
                 if seen - since > timeout:
                     fail(f"marker '{text.decode()}' not seen within {o['T']}s")
-                time.sleep(poll)
+                # Look again at once if the pane wrote while this look was
+                # made, else when it next writes.
+                if control.outputs == outputs:
+                    control.wait_output(poll)
 
         def fail(message):
             sys.stderr.write(f"FAILED: {message} (label: {label})\n---- last screen ----\n")
@@ -212,7 +244,7 @@ set -sg escape-time 0
                 if time.perf_counter() - tq > timeout:
                     screen = control.call("capture-pane -p -t run:")[1]
                     fail(f"still running {o['T']}s after quit keys '{o['q']}'")
-                time.sleep(poll)
+                time.sleep(0.002)
             t3 = time.perf_counter()
             ms = dict(first=(t1 - t0) * 1e3, second=(t2 - t0) * 1e3, keys=(t2 - tk) * 1e3, quit=(t3 - tq) * 1e3)
             kind = "warm-up" if r <= warm else "run"
