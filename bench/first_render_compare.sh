@@ -66,7 +66,8 @@ measure() {  # label size quit-keys fresh-home(0/1) command...
   shift 4
   [[ $label == floor ]] || last=(-k End -M "$(printf 'f%06d.txt' "$size")")
   "${timer[@]}" -n "$runs" -w 1 "${fresh[@]}" -d "$root/d$size" -m f000001.txt \
-    "${last[@]}" -q "$quit" -l "$label/$size" -- "$@" | tee -a "$results"
+    "${last[@]}" -q "$quit" -l "$label/$size" -- "$@" | awk -v r="$round" '{ print $0, "round=" r }' |
+    tee -a "$results"
 }
 for size in 1000 10000 100000; do
   for ((round = 1; round <= rounds; round++)); do
@@ -94,12 +95,14 @@ done
 # Round by round, wex and nnn ran one after the other: how often wex showed
 # its first name sooner, and by how much, which the drift of a shared
 # machine from round to round does not blur.
-rounds_first() {  # label size: the rounds' medians to the first name, in order
-  awk -v l="$1/$2" '$2 == l && $3 == "first" { sub("median=", "", $4); print $4 }' "$results"
+rounds_first() {  # label size: each round and its median to the first name
+  awk -v l="$1/$2" '$2 == l && $3 == "first" { sub("median=", "", $4); sub("round=", "", $NF); print $NF, $4 }' \
+    "$results" | sort -k1,1
 }
 echo
 for size in 1000 10000 100000; do
-  paste <(rounds_first wex "$size") <(rounds_first nnn "$size") | awk 'NF == 2 { print $1 - $2 }' | sort -g |
+  # A round where either failed has no pair.
+  join <(rounds_first wex "$size") <(rounds_first nnn "$size") | awk '{ print $2 - $3 }' | sort -g |
     awk -v size="$size" '
       { d[NR] = $1; sum += $1; below += ($1 < 0) }
       END {
