@@ -79,9 +79,15 @@ for size in 1000 10000 100000; do
   done
 done
 
+rounds_of() {  # label size measure: each round and its median, by round
+  awk -v l="$1/$2" -v m="$3" '$2 == l && $3 == m { sub("median=", "", $4); sub("round=", "", $NF); print $NF, $4 }' \
+    "$results" | sort -k1,1
+}
+median_of() {  # the median of the numbers on standard input
+  sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
 median() {  # label size measure: the median of the rounds' medians
-  awk -v l="$1/$2" -v m="$3" '$2 == l && $3 == m { sub("median=", "", $4); print $4 }' "$results" | sort -n |
-    awk '{ v[NR] = $1 } END { if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+  rounds_of "$@" | cut -d' ' -f2 | median_of
 }
 echo
 printf '%-8s %-7s %12s %12s %12s\n' files program "first (ms)" "last (ms)" "End (ms)"
@@ -94,21 +100,14 @@ done
 
 # Round by round, wex and nnn ran one after the other: how often wex showed
 # its first name sooner, and by how much, which the drift of a shared
-# machine from round to round does not blur.
-rounds_first() {  # label size: each round and its median to the first name
-  awk -v l="$1/$2" '$2 == l && $3 == "first" { sub("median=", "", $4); sub("round=", "", $NF); print $NF, $4 }' \
-    "$results" | sort -k1,1
-}
+# machine from round to round does not blur. A round where either failed
+# has no pair.
 echo
 for size in 1000 10000 100000; do
-  # A round where either failed has no pair.
-  join <(rounds_first wex "$size") <(rounds_first nnn "$size") | awk '{ print $2 - $3 }' | sort -g |
-    awk -v size="$size" '
-      { d[NR] = $1; sum += $1; below += ($1 < 0) }
-      END {
-        if (!NR) exit
-        med = NR % 2 ? d[(NR + 1) / 2] : (d[NR / 2] + d[NR / 2 + 1]) / 2
-        printf "%-8s wex before nnn in %d of %d rounds; wex - nnn: median %+.2f ms, mean %+.2f ms\n",
-          size, below, NR, med, sum / NR
-      }'
+  differences=$(join <(rounds_of wex "$size" first) <(rounds_of nnn "$size" first) | awk '{ print $2 - $3 }')
+  [[ -n $differences ]] || continue
+  awk -v size="$size" -v med="$(median_of <<<"$differences")" '
+    { sum += $1; below += ($1 < 0) }
+    END { printf "%-8s wex before nnn in %d of %d rounds; wex - nnn: median %+.2f ms, mean %+.2f ms\n",
+            size, below, NR, med, sum / NR }' <<<"$differences"
 done
