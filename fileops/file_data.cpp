@@ -75,6 +75,7 @@ DataResult DataCopy::run() {
     // Files of the kernel's own (in /proc, /sys) say size 0 and still hold
     // text: those are read to their end.
     if (source_.size == 0) return copy_to_end();
+    operation_.set_bytes(0, static_cast<std::uint64_t>(source_.size));
     if (try_clone()) {
         operation_.set_bytes(static_cast<std::uint64_t>(source_.size), static_cast<std::uint64_t>(source_.size));
         return {};
