@@ -50,6 +50,7 @@ bool ScreenSession::start(screen::VideoBackend& backend, const std::string& left
     // From now on Ctrl-G can stop a command that runs too long.
     state_.interrupt_watch.command_started();
     interpreter_.interrupt_source = &state_.interrupt_watch;
+    builtins::set_operation_feedback(&operation_keys_);
     // The first picture reaches the display as one update.
     screen::ScreenUpdate update;
     make_windows();
@@ -111,6 +112,7 @@ void ScreenSession::finish() {
     }
     lisp::set_message_target(nullptr);
     interpreter_.interrupt_source = nullptr;
+    builtins::set_operation_feedback(nullptr);
     destroy_script_windows();
     screen::scr_close();
 }

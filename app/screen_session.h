@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/operation_keys.h"
 #include "lisp/interpreter.h"
 #include "screen/backend.h"
 #include "screen/message_windows.h"
@@ -47,6 +48,7 @@ private:
     AppState& state_;
     KeyMap& keys_;
     screen::MessageWindows message_windows_;
+    OperationKeys operation_keys_;
     bool started_ = false;
 };
 

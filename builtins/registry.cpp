@@ -8,6 +8,7 @@
 #include "app/shell_builtins.h"
 #include "builtins/arithmetic.h"
 #include "builtins/control.h"
+#include "builtins/file_operations.h"
 #include "builtins/files.h"
 #include "builtins/glob.h"
 #include "builtins/list.h"
@@ -48,6 +49,7 @@ std::span<const BuiltinEntry> builtin_registry() {
             builtins::kControlBuiltins,
             builtins::kListBuiltins,
             builtins::kFileBuiltins,
+            builtins::kFileOperationBuiltins,
             builtins::kProcessBuiltins,
             builtins::kTimingBuiltins,
             builtins::kArithmeticBuiltins,

@@ -92,6 +92,13 @@ void flush_if_due() {
     s.last_flush_ms = now;
 }
 
+void flush_now() {
+    detail::ScreenState& s = state();
+    if (!s.backend || s.update_depth == 0) return;
+    s.backend->flush();
+    s.last_flush_ms = util::clock_ms();
+}
+
 int scr_open(int max_windows, VideoBackend& backend) {
     detail::ScreenState& s = state();
     if (max_windows <= 0 || s.capacity > 0) return 0;

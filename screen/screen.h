@@ -71,5 +71,8 @@ public:
 // kLiveFlushMs ago, so that progress messages appear while the work goes on.
 constexpr int kLiveFlushMs = 100;
 void flush_if_due();
+// The same at once, whenever it was last done (a command that paces its
+// own progress, such as a long file operation).
+void flush_now();
 
 }  // namespace screen
