@@ -16,6 +16,7 @@
 #include "builtins/processes.h"
 #include "builtins/strings.h"
 #include "builtins/timing.h"
+#include "commands/mark_commands.h"
 #include "commands/panel_commands.h"
 #include "commands/string_match.h"
 #include "commands/window_commands.h"
@@ -58,6 +59,7 @@ std::span<const BuiltinEntry> builtin_registry() {
             builtins::kPathStringBuiltins,
             app::kShellBuiltins,
             commands::kPanelCommands,
+            commands::kMarkCommands,
             commands::kStringMatchCommands,
             commands::kWindowCommands,
         };

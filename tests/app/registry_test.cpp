@@ -1,5 +1,6 @@
 // The whole registry against the catalogue: every built-in by name, with
-// its evaluate-arguments flag and its arity, and nothing else.
+// its evaluate-arguments flag and its arity; beside it only the families
+// added since, each named here.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -81,14 +82,24 @@ const Group kCatalogue[] = {
     {kEvaluated, 5, "new-window"},
 };
 
+// Families beyond the catalogue.
+const Group kAdditions[] = {
+    // File operations
+    {kEvaluated, kAny, "tree-copy tree-delete tree-move"},
+    {kEvaluated, 1, "entry-kind make-directories read-link"},
+    // Marks by name
+    {kEvaluated, 1, "set-marks"},
+};
+
 struct Expected {
     bool evaluated;
     int arity;
 };
 
-std::map<std::string, Expected> catalogue() {
+template <std::size_t N>
+std::map<std::string, Expected> names_of(const Group (&groups)[N]) {
     std::map<std::string, Expected> names;
-    for (const Group& group : kCatalogue) {
+    for (const Group& group : groups) {
         std::istringstream words(group.names);
         for (std::string name; words >> name;) {
             bool fresh = names.emplace(name, Expected{group.evaluated, group.arity}).second;
@@ -98,15 +109,17 @@ std::map<std::string, Expected> catalogue() {
     return names;
 }
 
-TEST(Registry, HoldsExactlyTheCatalogue) {
-    std::map<std::string, Expected> expected = catalogue();
+TEST(Registry, HoldsExactlyTheCatalogueAndTheNamedAdditions) {
+    std::map<std::string, Expected> expected = names_of(kCatalogue);
     ASSERT_EQ(expected.size(), 216u);
+    std::map<std::string, Expected> additions = names_of(kAdditions);
+    for (const auto& entry : additions) EXPECT_TRUE(expected.insert(entry).second) << entry.first << " is in the catalogue";
     std::map<std::string, int> seen;
     for (const lisp::BuiltinEntry& row : lisp::builtin_registry()) {
         ++seen[row.name];
         auto found = expected.find(row.name);
         if (found == expected.end()) {
-            ADD_FAILURE() << row.name << " is not in the catalogue";
+            ADD_FAILURE() << row.name << " is neither in the catalogue nor a named addition";
             continue;
         }
         FunctionKind kind = found->second.evaluated ? FunctionKind::Builtin : FunctionKind::SpecialForm;
@@ -116,7 +129,7 @@ TEST(Registry, HoldsExactlyTheCatalogue) {
     }
     for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name << " has " << count << " rows";
     for (const auto& entry : expected) EXPECT_EQ(seen.count(entry.first), 1u) << entry.first << " is missing";
-    EXPECT_EQ(lisp::builtin_registry().size(), 216u);
+    EXPECT_EQ(lisp::builtin_registry().size(), 216u + additions.size());
 }
 
 }  // namespace
