@@ -51,10 +51,12 @@ public:
 
     // Extracts the member inner names ("/lib/a.c"), or every member below
     // it when isDirectory, into the temporary directory, where it then is
-    // tempDir() + inner. Nothing is run when no listed member matches, or
+    // tempDir() + inner. Nothing is run when no listed member matches,
     // when a directory on the way inside the temporary tree is a symbolic
     // link (an earlier extraction made it) that the archiver would write
-    // through.
+    // through, or when the members' listed sizes exceed the free space
+    // there (reported). Esc or Ctrl-G stops the archiver; what it left of
+    // the member is removed.
     void extract(std::string_view inner, bool isDirectory) const;
 
     // True when tempDir() + inner can be reached without passing a
@@ -70,6 +72,8 @@ public:
 
 private:
     void read();
+    bool roomFor(const std::string& rel, long long needed) const;
+    void dropPartial(const std::string& rel) const;
 
     std::string archivePath_;
     std::string tempDir_;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "util/signal_cleanup.h"
+
 namespace screen {
 
 namespace {
@@ -55,6 +57,8 @@ void restore_now() {
 
 extern "C" void on_fatal_signal(int signal_number) {
     restore_now();
+    // Asked to end (not crashed): the archives' temporary trees go too.
+    if (signal_number == SIGTERM || signal_number == SIGHUP || signal_number == SIGINT) util::run_signal_cleanup();
     // The handler was reset to the default (SA_RESETHAND); the signal is
     // blocked until we return, and then the program dies of it.
     ::raise(signal_number);

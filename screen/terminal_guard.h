@@ -1,8 +1,9 @@
 // Gives the terminal back however the program ends: at exit, on SIGTERM,
 // SIGHUP, SIGINT and SIGQUIT, and on a crash signal (SIGSEGV, SIGBUS,
 // SIGFPE, SIGILL, SIGABRT). The handler restores the terminal modes and
-// sends the sequence that leaves the full-screen mode, then the program dies
-// of the same signal through the default action.
+// sends the sequence that leaves the full-screen mode, on SIGTERM, SIGHUP
+// and SIGINT removes the trees registered for it (util/signal_cleanup.h),
+// then the program dies of the same signal through the default action.
 //
 // A stop (SIGTSTP) gives it back too, and the continuation takes it again.
 //
