@@ -6,7 +6,7 @@
 namespace app {
 
 bool OperationKeys::stop_typed() {
-    return screen::take_typed_ahead(screen::K_ESC) || screen::take_typed_ahead(screen::K_CTRL_G);
+    return screen::take_stop_key();
 }
 
 void OperationKeys::show_now() { screen::flush_now(); }

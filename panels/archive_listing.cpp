@@ -94,9 +94,7 @@ long long free_bytes(const std::string& path) {
 }
 
 // Esc or Ctrl-G typed while an archiver extracts.
-bool stop_key_typed() {
-    return screen::take_typed_ahead(screen::K_ESC) || screen::take_typed_ahead(screen::K_CTRL_G);
-}
+bool stop_key_typed() { return screen::take_stop_key(); }
 
 std::string kib_text(long long bytes) { return std::to_string((bytes + 1023) / 1024) + " KiB"; }
 
@@ -200,7 +198,7 @@ void ArchiveListing::dropPartial(const std::string& rel) const {
     lisp::lisp_message(1, "extraction of %s stopped\n", rel.c_str());
     std::string path = tempDirExternal_ + "/" + util::to_external(rel);
     struct stat status {};
-    if (!staysInside("/" + rel, true) || lstat(path.c_str(), &status) != 0) return;
+    if (!staysInside("/" + rel, false) || lstat(path.c_str(), &status) != 0) return;
     if (S_ISDIR(status.st_mode)) util::remove_tree(path, report_removal);
     else unlink(path.c_str());
 }

@@ -58,6 +58,23 @@ bool take_typed_ahead(int code) {
     return found;
 }
 
+bool take_stop_key() {
+    for (auto at = held_keys.begin(); at != held_keys.end(); ++at) {
+        if (*at == K_ESC || *at == K_CTRL_G) {
+            held_keys.erase(at);
+            return true;
+        }
+    }
+    if (!current_source) return false;
+    for (int i = 0; i < kMaxDrain; ++i) {
+        int key = current_source->next_key(false);
+        if (key == kNoKey) break;
+        if (key == K_ESC || key == K_CTRL_G) return true;
+        held_keys.push_back(key);
+    }
+    return false;
+}
+
 unsigned long key_wait_count() { return waits; }
 
 }  // namespace screen

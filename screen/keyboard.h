@@ -33,6 +33,11 @@ void discard_type_ahead();
 // delivered, in order, by the next read_key or poll_key.
 bool take_typed_ahead(int code);
 
+// The same for the keys that stop a long operation, Esc and Ctrl-G,
+// among the keys held from earlier looks too; the first one found is
+// taken, every other key stays.
+bool take_stop_key();
+
 // How many times read_key has been called: a command that waited for a key
 // has been answered by the user since.
 unsigned long key_wait_count();
