@@ -80,17 +80,15 @@ Decision decision_of(Cell* answer) {
 // The engine's questions, failures and progress, in Lisp.
 class LispObserver : public fileops::OperationObserver {
 public:
-    LispObserver(LispInterpreter& interpreter, const char* verb, const char* ask, const char* progress)
-        : interpreter_(interpreter), verb_(verb), ask_(ask), progress_(progress) {}
+    LispObserver(LispInterpreter& interpreter, const char* verb, const char* ask, const char* progress,
+                 const char* report)
+        : interpreter_(interpreter), verb_(verb), ask_(ask), progress_(progress), report_(report) {}
 
     Decision overwrite(const std::string& source, const std::string& target) override {
         return ask({source, target}, Decision::No);
     }
     Decision delete_directory(const std::string& path) override { return ask({path}, Decision::Yes); }
-    void failed(const fileops::Failure& failure) override {
-        lisp::lisp_message(1, "cannot %s %s: %s\n", verb_, util::to_internal(failure.path).c_str(),
-                           util::to_internal(fileops::failure_cause(failure)).c_str());
-    }
+    void failed(const fileops::Failure& failure) override;
     void progress(const fileops::Progress& progress) override;
     bool stop_requested() override {
         if (interpreter_.unwinding) return true;
@@ -105,7 +103,21 @@ private:
     const char* verb_;
     const char* ask_;
     const char* progress_;
+    const char* report_;
 };
+
+// "cannot copy PATH: CAUSE", to the report function when there is one,
+// else to the message channel.
+void LispObserver::failed(const fileops::Failure& failure) {
+    std::string text = std::string("cannot ") + verb_ + " " + util::to_internal(failure.path) + ": " +
+                       util::to_internal(fileops::failure_cause(failure));
+    if (!report_) {
+        lisp::lisp_message(1, "%s\n", text.c_str());
+        return;
+    }
+    if (Cell* argument = lisp::make_cons(lisp::make_string(text), nullptr))
+        lisp::apply(interpreter_, report_, argument, 1, false);
+}
 
 Decision LispObserver::ask(std::initializer_list<std::string> paths, Decision without_function) {
     if (!ask_) return without_function;
@@ -155,19 +167,26 @@ Cell* summary_list(const fileops::Summary& summary, Cell* entries) {
     return out.failed() || not_done.failed() ? nullptr : out.list();
 }
 
-// (tree-copy SOURCES DESTINATION [ASK [PROGRESS]]) and tree-move.
+// The optional function arguments from the first at index first: ask,
+// progress and report. False when one is neither nil nor a symbol.
+bool function_arguments(Cell* args, int first, const char* (&names)[3]) {
+    for (int i = 0; i < 3; ++i)
+        if (!function_name(nth(args, first + i), names[i])) return false;
+    return true;
+}
+
+// (tree-copy SOURCES DESTINATION [ASK [PROGRESS [REPORT]]]) and tree-move.
 Cell* transfer(LispInterpreter& interpreter, Cell* args, int count, bool move) {
-    const char* text = move ? "(tree-move <sources> <destination> [ask [progress]])\n"
-                            : "(tree-copy <sources> <destination> [ask [progress]])\n";
+    const char* text = move ? "(tree-move <sources> <destination> [ask [progress [report]]])\n"
+                            : "(tree-copy <sources> <destination> [ask [progress [report]]])\n";
     std::vector<std::string> sources;
     Cell* destination = nth(args, 1);
-    const char* ask = nullptr;
-    const char* progress = nullptr;
-    if (count < 2 || count > 4 || !external_names(nth(args, 0), sources) || !lisp::is_string(destination) ||
-        !function_name(nth(args, 2), ask) || !function_name(nth(args, 3), progress))
+    const char* functions[3] = {};
+    if (count < 2 || count > 5 || !external_names(nth(args, 0), sources) || !lisp::is_string(destination) ||
+        !function_arguments(args, 2, functions))
         return usage(text);
     if (sources.empty()) return summary_list(fileops::Summary{}, nullptr);
-    LispObserver observer(interpreter, move ? "move" : "copy", ask, progress);
+    LispObserver observer(interpreter, move ? "move" : "copy", functions[0], functions[1], functions[2]);
     std::string target = util::to_external(destination->text);
     fileops::Summary summary = move ? fileops::move_entries(sources, target, observer)
                                     : fileops::copy_entries(sources, target, observer);
@@ -182,17 +201,15 @@ Cell* bi_tree_move(LispInterpreter& interpreter, Cell* args, int count) {
     return transfer(interpreter, args, count, true);
 }
 
-// (tree-delete PATHS [ASK [PROGRESS]]): ASK is asked for each directory
-// given (not for a link to one); without it they go unasked.
+// (tree-delete PATHS [ASK [PROGRESS [REPORT]]]): ASK is asked for each
+// directory given (not for a link to one); without it they go unasked.
 Cell* bi_tree_delete(LispInterpreter& interpreter, Cell* args, int count) {
     std::vector<std::string> paths;
-    const char* ask = nullptr;
-    const char* progress = nullptr;
-    if (count < 1 || count > 3 || !external_names(nth(args, 0), paths) || !function_name(nth(args, 1), ask) ||
-        !function_name(nth(args, 2), progress))
-        return usage("(tree-delete <paths> [ask [progress]])\n");
+    const char* functions[3] = {};
+    if (count < 1 || count > 4 || !external_names(nth(args, 0), paths) || !function_arguments(args, 1, functions))
+        return usage("(tree-delete <paths> [ask [progress [report]]])\n");
     if (paths.empty()) return summary_list(fileops::Summary{}, nullptr);
-    LispObserver observer(interpreter, "delete", ask, progress);
+    LispObserver observer(interpreter, "delete", functions[0], functions[1], functions[2]);
     return summary_list(fileops::delete_entries(paths, observer), nth(args, 0));
 }
 

@@ -34,13 +34,14 @@ TEST_P(FileOperationTable, ValueAndMessage) {
 
 const Case kCases[] = {
     // Usage.
-    {"(tree-copy 5 \"x\")", "nil", "(tree-copy <sources> <destination> [ask [progress]])\n"},
-    {"(tree-copy '(\"a\" 5) \"x\")", "nil", "(tree-copy <sources> <destination> [ask [progress]])\n"},
-    {"(tree-copy '(\"a\") 5)", "nil", "(tree-copy <sources> <destination> [ask [progress]])\n"},
-    {"(tree-copy '(\"a\") \"x\" \"ask\")", "nil", "(tree-copy <sources> <destination> [ask [progress]])\n"},
-    {"(tree-move '(\"a\"))", "nil", "(tree-move <sources> <destination> [ask [progress]])\n"},
-    {"(tree-delete)", "nil", "(tree-delete <paths> [ask [progress]])\n"},
-    {"(tree-delete '(\"a\") 'f 'g 'h)", "nil", "(tree-delete <paths> [ask [progress]])\n"},
+    {"(tree-copy 5 \"x\")", "nil", "(tree-copy <sources> <destination> [ask [progress [report]]])\n"},
+    {"(tree-copy '(\"a\" 5) \"x\")", "nil", "(tree-copy <sources> <destination> [ask [progress [report]]])\n"},
+    {"(tree-copy '(\"a\") 5)", "nil", "(tree-copy <sources> <destination> [ask [progress [report]]])\n"},
+    {"(tree-copy '(\"a\") \"x\" \"ask\")", "nil", "(tree-copy <sources> <destination> [ask [progress [report]]])\n"},
+    {"(tree-move '(\"a\"))", "nil", "(tree-move <sources> <destination> [ask [progress [report]]])\n"},
+    {"(tree-delete)", "nil", "(tree-delete <paths> [ask [progress [report]]])\n"},
+    {"(tree-delete '(\"a\") 'f 'g 'h 'i)", "nil", "(tree-delete <paths> [ask [progress [report]]])\n"},
+    {"(tree-copy '(\"a\") \"x\" nil nil 5)", "nil", "(tree-copy <sources> <destination> [ask [progress [report]]])\n"},
     {"(make-directories nil)", "nil", "(make-directories <path>)\n"},
     {"(entry-kind 5)", "nil", "(entry-kind <path>)\n"},
     {"(read-link 'x)", "nil", "(read-link <path>)\n"},
@@ -95,6 +96,10 @@ const Case kCases[] = {
      "((0 1 0 nil (\"{T}/sub\")) directory)", ""},
     {"(tree-delete \"{T}/missing\")", "(0 0 1 nil (\"{T}/missing\"))",
      "cannot delete {T}/missing: No such file or directory\n"},
+    // A report function takes the failures instead of the message area.
+    {"(defvar said nil) (defun note (text) (setq said (cons text said)))"
+     "(list (car (tree-delete (list \"{T}/missing\" \"{T}/gone\") nil nil 'note)) said)",
+     "(0 (\"cannot delete {T}/gone: No such file or directory\" \"cannot delete {T}/missing: No such file or directory\"))", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(FileOperations, FileOperationTable, ::testing::ValuesIn(kCases));
