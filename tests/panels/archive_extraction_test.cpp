@@ -61,7 +61,7 @@ protected:
         util::nls_init();
         ASSERT_FALSE(scratch.path().empty());
         if (!archivetests::has_program("zip") || !archivetests::has_program("unzip"))
-            GTEST_SKIP() << "zip and unzip are needed";
+            GTEST_SKIP() << "zip and unzip are needed";  // make deps installs both
         lisp::set_message_target(&messages);
     }
     void TearDown() override { lisp::set_message_target(nullptr); }
@@ -123,6 +123,16 @@ TEST_F(ArchiveExtraction, EscStopsTheArchiverAndTheMemberGoes) {
     unsetenv("TMPDIR");
     EXPECT_EQ(messages.take(), "extraction of big.bin stopped\n");
     EXPECT_FALSE(exists_no_follow(listing.tempDir() + "/big.bin")) << "nothing of it is left";
+}
+
+// A fifo named like an archive is not opened for reading: the listing is
+// empty at once instead of waiting for ever for a writer.
+TEST_F(ArchiveExtraction, AFifoNamedLikeAnArchiveIsNotRead) {
+    std::string fifo = scratch.at("x.zip");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ArchiveListing listing(fifo);
+    EXPECT_EQ(listing.count(), 0);
+    listing.extract("/member", false);
 }
 
 }  // namespace
