@@ -13,51 +13,48 @@ namespace fileops {
 
 namespace {
 
-constexpr int kDirectoryOpen = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// mkdirat failed: an existing directory (not the source itself) is merged
+// into; anything else is reported.
+bool may_merge(Operation& operation, const EntryRef& source, const TargetRef& target) {
+    if (errno != EEXIST) {
+        operation.fail_system(target.path, errno);
+        return false;
+    }
+    EntryStatus existing;
+    if (!read_status(target.dir_fd, target.name, existing)) {
+        operation.fail_system(target.path, errno);
+        return false;
+    }
+    if (existing.id == source.status.id) {
+        operation.fail(source.path, Problem::SameFile);
+        return false;
+    }
+    if (!existing.is_directory()) {
+        operation.fail(target.path, Problem::ReplaceByDirectory);
+        return false;
+    }
+    return true;
+}
 
 // Opens the source directory and makes (or finds) its target; false after
 // reporting. created: the target is new.
 bool prepare(Operation& operation, const EntryRef& source, const TargetRef& target, Descent& descent,
              bool& created) {
-    descent.source.reset(openat(source.dir_fd, source.name, kDirectoryOpen));
-    EntryStatus opened;
-    if (!descent.source.valid() || !read_status(descent.source.get(), opened)) {
+    if (!open_directory_at(source.dir_fd, source.name, descent.source, descent.source_id)) {
         operation.fail_system(source.path, errno);
         return false;
     }
-    if (!(opened.id == source.status.id)) {
+    if (!(descent.source_id == source.status.id)) {
         operation.fail(source.path, Problem::EntryChanged);
         return false;
     }
     created = mkdirat(target.dir_fd, target.name, kNewEntryMode) == 0;
-    if (!created) {
-        if (errno != EEXIST) {
-            operation.fail_system(target.path, errno);
-            return false;
-        }
-        EntryStatus existing;
-        if (!read_status(target.dir_fd, target.name, existing)) {
-            operation.fail_system(target.path, errno);
-            return false;
-        }
-        if (existing.id == source.status.id) {
-            operation.fail(source.path, Problem::SameFile);
-            return false;
-        }
-        if (!existing.is_directory()) {
-            operation.fail(target.path, Problem::ReplaceByDirectory);
-            return false;
-        }
-    }
-    descent.target.reset(openat(target.dir_fd, target.name, kDirectoryOpen));
-    EntryStatus made;
-    if (!descent.target.valid() || !read_status(descent.target.get(), made)) {
+    if (!created && !may_merge(operation, source, target)) return false;
+    if (!open_directory_at(target.dir_fd, target.name, descent.target, descent.target_id)) {
         operation.fail_system(target.path, errno);
         if (created) unlinkat(target.dir_fd, target.name, AT_REMOVEDIR);
         return false;
     }
-    descent.source_id = source.status.id;
-    descent.target_id = made.id;
     return true;
 }
 

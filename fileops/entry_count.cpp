@@ -9,8 +9,6 @@ namespace fileops {
 
 namespace {
 
-constexpr int kDirectoryOpen = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
 class TreeCount : public WalkVisitor {
 public:
     explicit TreeCount(const EntryStatus& top) : top_(top) {}
@@ -20,9 +18,7 @@ public:
         EntryStatus status;
         if (!read_status(walk.source_fd(), name, status) || !status.is_directory() || !status.same_mount(top_))
             return false;
-        descent.source.reset(openat(walk.source_fd(), name, kDirectoryOpen));
-        descent.source_id = status.id;
-        return descent.source.valid();
+        return open_directory_at(walk.source_fd(), name, descent.source, descent.source_id);
     }
 
 private:
@@ -35,9 +31,7 @@ void count_entries(Operation& operation, const EntryRef& entry) {
     operation.add_total(1);
     if (!entry.status.is_directory()) return;
     Descent top;
-    top.source.reset(openat(entry.dir_fd, entry.name, kDirectoryOpen));
-    if (!top.source.valid()) return;
-    top.source_id = entry.status.id;
+    if (!open_directory_at(entry.dir_fd, entry.name, top.source, top.source_id)) return;
     operation.set_counting(true);
     TreeCount visitor(entry.status);
     TreeWalk walk(operation, entry.path, std::string());

@@ -32,6 +32,28 @@ void count_all(Operation& operation, const std::vector<std::string>& paths, cons
     }
 }
 
+// Works on each entry given in turn, until the operation is stopped.
+template <typename Work>
+Summary for_each_entry(const std::vector<std::string>& paths, Operation& operation, Work work) {
+    Summary summary;
+    summary.outcomes.assign(paths.size(), Outcome::Skipped);
+    ParentDirectory parents;
+    for (std::size_t i = 0; i < paths.size() && operation.keep_going(); ++i) {
+        TopEntry entry;
+        if (!parents.open(paths[i], entry)) {
+            operation.fail_system(paths[i], errno);
+            summary.outcomes[i] = Outcome::Failed;
+            continue;
+        }
+        operation.at(&entry.parent_path, entry.name.c_str());
+        summary.outcomes[i] = work(entry);
+        operation.at(nullptr, "");
+        operation.entry_finished();
+    }
+    summary.stopped = operation.stopped();
+    return summary;
+}
+
 Outcome transfer_one(CopyContext& context, const TopEntry& entry, const Destination& destination, Kind kind) {
     Operation& operation = context.operation;
     if (entry.status.is_directory() && destination.inside(entry.status.id)) {
@@ -46,33 +68,20 @@ Outcome transfer_one(CopyContext& context, const TopEntry& entry, const Destinat
 
 Summary transfer(const std::vector<std::string>& sources, const std::string& destination_text,
                  OperationObserver& observer, Kind kind) {
-    Summary summary;
-    summary.outcomes.assign(sources.size(), Outcome::Skipped);
     Operation operation(observer);
     Destination destination;
     Failure why;
     if (!open_destination(destination_text, sources.size(), destination, why)) {
         observer.failed(why);
-        std::fill(summary.outcomes.begin(), summary.outcomes.end(), Outcome::Failed);
+        Summary summary;
+        summary.outcomes.assign(sources.size(), Outcome::Failed);
         return summary;
     }
     count_all(operation, sources, kind == Kind::Move ? &destination : nullptr);
     CopyContext context(operation);
-    ParentDirectory parents;
-    for (std::size_t i = 0; i < sources.size() && operation.keep_going(); ++i) {
-        TopEntry entry;
-        if (!parents.open(sources[i], entry)) {
-            operation.fail_system(sources[i], errno);
-            summary.outcomes[i] = Outcome::Failed;
-            continue;
-        }
-        operation.at(&entry.parent_path, entry.name.c_str());
-        summary.outcomes[i] = transfer_one(context, entry, destination, kind);
-        operation.at(nullptr, "");
-        operation.entry_finished();
-    }
-    summary.stopped = operation.stopped();
-    return summary;
+    return for_each_entry(sources, operation, [&](const TopEntry& entry) {
+        return transfer_one(context, entry, destination, kind);
+    });
 }
 
 Outcome delete_one(Operation& operation, const TopEntry& entry) {
@@ -97,25 +106,9 @@ Summary move_entries(const std::vector<std::string>& sources, const std::string&
 }
 
 Summary delete_entries(const std::vector<std::string>& paths, OperationObserver& observer) {
-    Summary summary;
-    summary.outcomes.assign(paths.size(), Outcome::Skipped);
     Operation operation(observer);
     count_all(operation, paths, nullptr);
-    ParentDirectory parents;
-    for (std::size_t i = 0; i < paths.size() && operation.keep_going(); ++i) {
-        TopEntry entry;
-        if (!parents.open(paths[i], entry)) {
-            operation.fail_system(paths[i], errno);
-            summary.outcomes[i] = Outcome::Failed;
-            continue;
-        }
-        operation.at(&entry.parent_path, entry.name.c_str());
-        summary.outcomes[i] = delete_one(operation, entry);
-        operation.at(nullptr, "");
-        operation.entry_finished();
-    }
-    summary.stopped = operation.stopped();
-    return summary;
+    return for_each_entry(paths, operation, [&](const TopEntry& entry) { return delete_one(operation, entry); });
 }
 
 }  // namespace fileops

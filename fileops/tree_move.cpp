@@ -13,8 +13,6 @@ namespace fileops {
 
 namespace {
 
-constexpr int kDirectoryOpen = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
 RenameResult failed(Operation& operation, const std::string& path, Problem problem, int error = 0) {
     operation.fail(path, problem, error);
     return RenameResult::Failed;
@@ -55,19 +53,14 @@ Outcome outcome_of(RenameResult result) {
 
 // Opens both directories of a merge.
 bool open_pair(Operation& operation, const EntryRef& source, const TargetRef& target, Descent& descent) {
-    descent.source.reset(openat(source.dir_fd, source.name, kDirectoryOpen));
-    descent.target.reset(openat(target.dir_fd, target.name, kDirectoryOpen));
-    EntryStatus made;
-    if (!descent.source.valid()) {
+    if (!open_directory_at(source.dir_fd, source.name, descent.source, descent.source_id)) {
         operation.fail_system(source.path, errno);
         return false;
     }
-    if (!descent.target.valid() || !read_status(descent.target.get(), made)) {
+    if (!open_directory_at(target.dir_fd, target.name, descent.target, descent.target_id)) {
         operation.fail_system(target.path, errno);
         return false;
     }
-    descent.source_id = source.status.id;
-    descent.target_id = made.id;
     return true;
 }
 

@@ -1,10 +1,20 @@
 #include "fileops/tree_walk.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 #include "fileops/operation.h"
 
 namespace fileops {
+
+bool open_directory_at(int dir_fd, const char* name, UniqueFd& fd, FileId& id) {
+    fd.reset(openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    EntryStatus status;
+    if (!fd.valid() || !read_status(fd.get(), status)) return false;
+    id = status.id;
+    return true;
+}
 
 TreeWalk::TreeWalk(Operation& operation, std::string source_path, std::string target_path)
     : operation_(operation), source_path_(std::move(source_path)), target_path_(std::move(target_path)) {}

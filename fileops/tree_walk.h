@@ -38,6 +38,10 @@ struct Descent {
     FileId target_id;
 };
 
+// Opens the directory name of dir_fd, never through a link, and reads its
+// identity; false with errno set.
+bool open_directory_at(int dir_fd, const char* name, UniqueFd& fd, FileId& id);
+
 class TreeWalk;
 
 class WalkVisitor {

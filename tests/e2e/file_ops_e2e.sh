@@ -106,6 +106,13 @@ field() {
 }
 # Whether the left panel shows the entry marked (1) or not (0).
 marked() { pane | sed -n '3,20p' | cut -c1-40 | sed 's/ *$//' | grep -c "^ @.* $1\$"; }
+# Marks the entries a pattern matches and copies them to the other panel.
+copy_marked() {  # pattern
+    press +
+    field "$1"
+    press F5
+    press Enter
+}
 
 # --- the files ---------------------------------------------------------------
 
@@ -195,10 +202,7 @@ check "the source tree stays" "$kinds_expected" "$(kinds_found "$L/tree")"
 
 # The overwrite question, each answer with a result of its own.
 # y, then n: the first replaced, the second kept and still marked.
-press +
-field "y[12].txt"
-press F5
-press Enter
+copy_marked "y[12].txt"
 expect_shown "asks before overwriting y1" "Overwrite $R/y1.txt?"
 expect_shown "and says what is there and what comes" "existing: 7 bytes   new: 7 bytes"
 press y
@@ -210,10 +214,7 @@ check "the skipped entry stays marked, the done one not" "0 1" "$(marked y1.txt)
 press u
 
 # a: both replaced after one question.
-press +
-field "a[12].txt"
-press F5
-press Enter
+copy_marked "a[12].txt"
 expect_shown "asks before overwriting a1" "Overwrite $R/a1.txt?"
 press a
 expect_shown "a summary" "Copy: 2 done, 0 skipped, 0 failed"
@@ -221,10 +222,7 @@ check "a replaced both" "new a1|new a2" "$(content "$R/a1.txt")|$(content "$R/a2
 check "nothing done stays marked" "0 0" "$(marked a1.txt) $(marked a2.txt)"
 
 # N: neither replaced, the entry without a conflict still copied.
-press +
-field "n[123].txt"
-press F5
-press Enter
+copy_marked "n[123].txt"
 expect_shown "asks before overwriting n1" "Overwrite $R/n1.txt?"
 press N
 expect_shown "N summary" "Copy: 1 done, 2 skipped, 0 failed"
@@ -233,10 +231,7 @@ check "N kept both and copied n3" "old n1|old n2|new n3" \
 press u
 
 # Esc: the operation stops; nothing after it is copied.
-press +
-field "s[123].txt"
-press F5
-press Enter
+copy_marked "s[123].txt"
 expect_shown "asks before overwriting s1" "Overwrite $R/s1.txt?"
 press Escape
 expect_shown "Esc summary" "Copy: 0 done, 3 skipped, 0 failed (stopped)"
