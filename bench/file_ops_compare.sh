@@ -7,7 +7,9 @@
 # each through the engine alone (bench/file_ops_driver) and through the
 # default wex.ini (wex --batch calling run-transfer and run-delete, what
 # F5, F6 and F8 call once their dialogs are answered). The median wall
-# time of each, and the ratios to the floor.
+# time of each, the median processor time (user and system: what the
+# program itself costs, without the time the disk makes it wait), and the
+# ratios to the floor.
 #
 # Then, in tmux at 80x24 through the keys: the resident memory of wex while
 # F5 copies a directory of 25,000, 50,000 and 100,000 files (on /dev/shm),
@@ -17,7 +19,8 @@
 # usage: bench/file_ops_compare.sh [build-dir] [rounds] [work-dir]
 #   build-dir: a build holding wex and bench/file_ops_driver (default build)
 #   work-dir: where the trees are made; its disk is the one measured
-#             (default BUILD/bench-file-ops)
+#             (default BUILD/bench-file-ops). The move goes to /dev/shm,
+#             or to BUILD when work-dir is on /dev/shm itself.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,7 +34,9 @@ for program in "$wex" "$driver"; do
 done
 mkdir -p "$base"
 work=$(mktemp -d "$base/run-XXXXXX")
-shm=$(mktemp -d /dev/shm/wex-bench-XXXXXX)
+other_base=/dev/shm
+[[ $(stat -c %d "$work") == $(stat -c %d /dev/shm) ]] && other_base=$build
+shm=$(mktemp -d "$other_base/wex-bench-XXXXXX")
 socket="wex-bench-$$"
 cleanup() {
     tmux -L "$socket" kill-server >/dev/null 2>&1 || true
@@ -39,7 +44,7 @@ cleanup() {
 }
 trap cleanup EXIT
 if [[ $(stat -c %d "$work") == $(stat -c %d "$shm") ]]; then
-    echo "$work and /dev/shm are on one file system: no move across file systems to measure" >&2
+    echo "$work and $shm are on one file system: no move across file systems to measure" >&2
     exit 2
 fi
 
@@ -54,15 +59,16 @@ sync
 now() { echo "${EPOCHREALTIME/./}"; }  # microseconds
 results=$work/results
 : >"$results"
-# Times one command; the preparation and the clearing up are not timed.
+# Times one command: wall and processor milliseconds. The preparation and
+# the clearing up are not timed.
 timed() {  # case program command...
     local case=$1 program=$2 start end
     shift 2
-    sync
     start=$(now)
-    "$@" >/dev/null 2>"$work/stderr" || { echo "$case $program failed:" >&2; cat "$work/stderr" >&2; exit 1; }
+    /usr/bin/time -f "%U %S" -o "$work/cpu" "$@" >/dev/null 2>"$work/stderr" ||
+        { echo "$case $program failed:" >&2; cat "$work/stderr" >&2; exit 1; }
     end=$(now)
-    echo "$case $program $(((end - start) / 1000))" >>"$results"
+    echo "$case $program $(((end - start) / 1000)) $(awk '{ printf "%d", ($1 + $2) * 1000 }' "$work/cpu")" >>"$results"
 }
 lisp() {  # file text: a Lisp file for wex --batch
     printf '%s\n' "$2" >"$1"
@@ -114,30 +120,35 @@ for round in $(seq 1 "$rounds"); do
 done
 rm -rf "$work/out" "$shm/moving"
 
-median() {  # case program
-    awk -v c="$1" -v p="$2" '$1 == c && $2 == p { print $3 }' "$results" | sort -n |
+median() {  # case program column (3 wall, 4 processor)
+    awk -v c="$1" -v p="$2" -v k="$3" '$1 == c && $2 == p { print $k }' "$results" | sort -n |
         awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-echo
-echo "Wall time, median of $rounds rounds (ms); the floor is cp -a, mv, rm -rf"
-printf '%-12s %8s %8s %8s %12s %12s %6s\n' case floor engine wex.ini engine/floor wex.ini/floor goal
-for case in copy-10k copy-1g move-10k delete-10k; do
-    floor=$(median "$case" floor)
-    engine=$(median "$case" engine)
-    ini=$(median "$case" wex.ini)
-    goal=1.1
-    [[ $case == delete-10k ]] && goal=1.2
-    printf '%-12s %8s %8s %8s %12.2f %12.2f %6s\n' "$case" "$floor" "$engine" "$ini" \
-        "$(echo "$engine / $floor" | bc -l)" "$(echo "$ini / $floor" | bc -l)" "$goal"
-done
-echo "round by round (ms):"
-for case in copy-10k copy-1g move-10k delete-10k; do
-    printf '  %-12s' "$case"
-    for program in floor engine wex.ini; do
-        printf ' %s: %s' "$program" "$(awk -v c="$case" -v p="$program" '$1 == c && $2 == p { printf "%s ", $3 }' "$results")"
-    done
+ratio() { [[ $2 == 0 ]] && echo "-" || printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
+table() {  # column title
     echo
-done
+    echo "$2, median of $rounds rounds (ms); the floor is cp -a, mv, rm -rf"
+    printf '%-12s %8s %8s %8s %12s %12s %6s\n' case floor engine wex.ini engine/floor wex.ini/floor goal
+    for case in copy-10k copy-1g move-10k delete-10k; do
+        floor=$(median "$case" floor "$1")
+        engine=$(median "$case" engine "$1")
+        ini=$(median "$case" wex.ini "$1")
+        goal=1.1
+        [[ $case == delete-10k ]] && goal=1.2
+        printf '%-12s %8s %8s %8s %12s %12s %6s\n' "$case" "$floor" "$engine" "$ini" \
+            "$(ratio "$engine" "$floor")" "$(ratio "$ini" "$floor")" "$goal"
+    done
+    echo "round by round:"
+    for case in copy-10k copy-1g move-10k delete-10k; do
+        printf '  %-12s' "$case"
+        for program in floor engine wex.ini; do
+            printf ' %s: %s' "$program" "$(awk -v c="$case" -v p="$program" -v k="$1" '$1 == c && $2 == p { printf "%s ", $k }' "$results")"
+        done
+        echo
+    done
+}
+table 3 "Wall time"
+table 4 "Processor time (user + system)"
 
 # --- through the keys, in tmux ------------------------------------------------
 
@@ -167,12 +178,13 @@ T -f /dev/null new-session -d -s bench -x 80 -y 24 "sleep 3600"
 T set-option -g remain-on-exit on >/dev/null
 
 # Starts wex (extra arguments before the directories), F5 on the only entry
-# of left, Enter; prints "peak-rss-kib first-progress-ms total-ms".
+# of left, Enter; prints "peak-rss-kib first-progress-ms total-ms cpu-ms"
+# (the processor time of wex from its start to the summary).
 copy_through_keys() {  # left right [-f file]
-    local left=$1 right=$2 extra=${3:-} pid start first=-1 peak=0 rss end
+    local left=$1 right=$2 extra=${3:-} pid start first=-1 peak=0 rss end cpu
     rm -f "$work/pid"
     T respawn-pane -k -t bench "sh -c 'echo \$\$ >$work/pid; exec $wex $extra $left $right' 2>/dev/null"
-    wait_shown "$left" 500
+    wait_shown "10Quit" 500
     pid=$(cat "$work/pid")
     T send-keys -t bench Down
     sleep 0.3
@@ -187,8 +199,9 @@ copy_through_keys() {  # left right [-f file]
         sleep 0.01
     done
     end=$(now)
+    cpu=$(awk -v hz="$(getconf CLK_TCK)" '{ printf "%d", ($14 + $15) * 1000 / hz }' "/proc/$pid/stat")
     T send-keys -t bench F10
-    echo "$peak $first $(((end - start) / 1000))"
+    echo "$peak $first $(((end - start) / 1000)) $cpu"
 }
 
 echo
@@ -197,22 +210,24 @@ printf '%-10s %14s %20s %14s\n' files "peak RSS (KiB)" "progress after (ms)" "co
 for count in 25000 50000 100000; do
     rm -rf "$shm/tree" "$shm/to" && mkdir -p "$shm/tree" "$shm/to"
     make_files "$shm/tree/files" "$count"
-    read -r peak first total < <(copy_through_keys "$shm/tree" "$shm/to")
+    read -r peak first total _ < <(copy_through_keys "$shm/tree" "$shm/to")
     printf '%-10s %14s %20s %14s\n' "$count" "$peak" "$first" "$total"
 done
 
 echo
-echo "What the progress costs: the same copy of 100,000 files, rounds taking turns (ms)"
-with=() without=()
+echo "What the progress costs: the same copy of 100,000 files, rounds taking turns;"
+echo "processor time of wex (ms), and wall time (ms)"
+with=() without=() with_wall=() without_wall=()
 for round in $(seq 1 "$rounds"); do
     rm -rf "$shm/to" && mkdir "$shm/to"
-    read -r _ _ total < <(copy_through_keys "$shm/tree" "$shm/to")
-    with+=("$total")
+    read -r _ _ total cpu < <(copy_through_keys "$shm/tree" "$shm/to")
+    with+=("$cpu") with_wall+=("$total")
     rm -rf "$shm/to" && mkdir "$shm/to"
-    read -r _ _ total < <(copy_through_keys "$shm/tree" "$shm/to" "-f $quiet_progress")
-    without+=("$total")
+    read -r _ _ total cpu < <(copy_through_keys "$shm/tree" "$shm/to" "-f $quiet_progress")
+    without+=("$cpu") without_wall+=("$total")
 done
 middle() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-echo "  with progress:    ${with[*]}   median $(middle "${with[@]}")"
-echo "  without progress: ${without[*]}   median $(middle "${without[@]}")"
-printf '  cost: %.1f%% (goal under 2%%)\n' "$(echo "($(middle "${with[@]}") / $(middle "${without[@]}") - 1) * 100" | bc -l)"
+echo "  with progress:    processor ${with[*]} (median $(middle "${with[@]}"))   wall ${with_wall[*]} (median $(middle "${with_wall[@]}"))"
+echo "  without progress: processor ${without[*]} (median $(middle "${without[@]}"))   wall ${without_wall[*]} (median $(middle "${without_wall[@]}"))"
+printf '  cost in processor time: %.1f%% (goal under 2%%)\n' \
+    "$(echo "($(middle "${with[@]}") / $(middle "${without[@]}") - 1) * 100" | bc -l)"

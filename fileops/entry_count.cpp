@@ -32,11 +32,9 @@ void count_entries(Operation& operation, const EntryRef& entry) {
     if (!entry.status.is_directory()) return;
     Descent top;
     if (!open_directory_at(entry.dir_fd, entry.name, top.source, top.source_id)) return;
-    operation.set_counting(true);
     TreeCount visitor(entry.status);
     TreeWalk walk(operation, entry.path, std::string());
     walk.run(std::move(top), visitor);
-    operation.set_counting(false);
 }
 
 }  // namespace fileops

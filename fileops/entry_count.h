@@ -3,8 +3,9 @@
 // counted from the directories' own listings (their d_type), without a
 // status call per file; a directory is only entered on the mount the
 // count started on, never through a link, as the operations themselves go.
-// While counting, the operation shows progress (counting) and can be
-// stopped, but reports no failure: the work reports what it meets.
+// The operation counts this way when its first progress is due (see
+// operation.h); meanwhile it shows progress (counting) and can be stopped,
+// but reports no failure: the work reports what it meets.
 #pragma once
 
 #include "fileops/entry_copy.h"
@@ -12,7 +13,8 @@
 namespace fileops {
 
 // Adds the entry itself and, for a directory, everything below it that
-// can be read to the operation's total.
+// can be read to the operation's total (the operation counting, its tally
+// Total).
 void count_entries(Operation& operation, const EntryRef& entry);
 
 }  // namespace fileops

@@ -16,15 +16,19 @@ namespace {
 
 enum class Kind { Copy, Move };
 
-// The total for the progress. A move within a file system is one rename
-// per entry; its entries are counted whole only where they will be copied.
-void count_all(Operation& operation, const std::vector<std::string>& paths, const Destination* destination) {
+// The total for the progress, made when the first progress is due: every
+// entry given with everything in it; a move within a file system is one
+// rename per entry. Of a move or a delete, part may be done and gone
+// already: its total is what was done and what is still there.
+void count_all(Operation& operation, const std::vector<std::string>& paths, const Destination* destination,
+               bool counts_done) {
+    if (counts_done) operation.add_total(operation.done());
     ParentDirectory parents;
     for (const std::string& path : paths) {
         TopEntry entry;
         if (!operation.keep_going()) return;
         if (!parents.open(path, entry)) {
-            operation.add_total(1);
+            if (!counts_done) operation.add_total(1);
             continue;
         }
         if (destination && entry.status.same_mount(destination->status)) operation.add_total(1);
@@ -77,7 +81,8 @@ Summary transfer(const std::vector<std::string>& sources, const std::string& des
         summary.outcomes.assign(sources.size(), Outcome::Failed);
         return summary;
     }
-    count_all(operation, sources, kind == Kind::Move ? &destination : nullptr);
+    bool move = kind == Kind::Move;
+    operation.count_when_due([&] { count_all(operation, sources, move ? &destination : nullptr, move); });
     CopyContext context(operation);
     return for_each_entry(sources, operation, [&](const TopEntry& entry) {
         return transfer_one(context, entry, destination, kind);
@@ -107,7 +112,7 @@ Summary move_entries(const std::vector<std::string>& sources, const std::string&
 
 Summary delete_entries(const std::vector<std::string>& paths, OperationObserver& observer) {
     Operation operation(observer);
-    count_all(operation, paths, nullptr);
+    operation.count_when_due([&] { count_all(operation, paths, nullptr, true); });
     return for_each_entry(paths, operation, [&](const TopEntry& entry) { return delete_one(operation, entry); });
 }
 

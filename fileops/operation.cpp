@@ -22,7 +22,7 @@ Operation::Operation(OperationObserver& observer) : observer_(observer) {
 }
 
 void Operation::fail(const std::string& path, Problem problem, int error) {
-    if (counting_) return;
+    if (tally_ == Tally::Total) return;
     observer_.failed(Failure{path, problem, error});
 }
 
@@ -65,10 +65,37 @@ bool Operation::keep_going() {
         }
     }
     if (now - last_progress_ >= kProgressIntervalMs) {
+        if (counter_) count_now();
         report_progress();
         last_progress_ = now_ms();  // the observer's own time does not count
     }
-    return true;
+    return !stopped_;
+}
+
+void Operation::entry_finished() {
+    switch (tally_) {
+    case Tally::Done: ++done_; break;
+    case Tally::Total: ++total_; break;
+    case Tally::Nothing: break;
+    }
+}
+
+// The count walks trees of its own, which point the progress elsewhere:
+// where the work stood is put back afterwards.
+void Operation::count_now() {
+    std::function<void()> counter = std::move(counter_);
+    counter_ = nullptr;
+    const std::string* directory = directory_;
+    const char* name = name_;
+    std::uint64_t bytes_done = bytes_done_;
+    std::uint64_t bytes_total = bytes_total_;
+    Tally before = set_tally(Tally::Total);
+    counter();
+    set_tally(before);
+    directory_ = directory;
+    name_ = name;
+    bytes_done_ = bytes_done;
+    bytes_total_ = bytes_total;
 }
 
 void Operation::at(const std::string* directory, const char* name) {
@@ -80,7 +107,7 @@ void Operation::at(const std::string* directory, const char* name) {
 
 void Operation::report_progress() {
     Progress progress;
-    progress.counting = counting_;
+    progress.counting = tally_ == Tally::Total;
     progress.done = done_;
     progress.total = total_;
     progress.directory = directory_;

@@ -4,10 +4,16 @@
 // calls keep_going() between steps (entries, blocks of data); that is
 // where the observer is asked to stop and told the progress, each when its
 // interval has passed.
+//
+// The entries to do are counted only when the first progress is due: an
+// operation over sooner (most are) never pays for the count, and a long
+// one shows its progress with a total from then on.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "fileops/failure.h"
 #include "fileops/observer.h"
@@ -36,12 +42,20 @@ public:
 
     // Progress: where the work is (pointers kept until the next call), an
     // entry finished, the entries to do, the bytes of the current file.
-    // While counting, a finished entry adds to the total instead, and
-    // failures are not reported (the work itself reports them).
     void at(const std::string* directory, const char* name);
-    void entry_finished() { ++(counting_ ? total_ : done_); }
-    void set_counting(bool counting) { counting_ = counting; }
+    void entry_finished();
     void add_total(std::uint64_t entries) { total_ += entries; }
+    std::uint64_t done() const { return done_; }
+
+    // What a finished entry counts as: done work, an entry counted for the
+    // total (while counting; failures are then not reported either, the
+    // work reports them), or nothing (the removal of a moved source, whose
+    // entries were counted when they were copied).
+    enum class Tally { Done, Total, Nothing };
+    Tally set_tally(Tally tally) { return std::exchange(tally_, tally); }
+
+    // The count to make once the first progress is due.
+    void count_when_due(std::function<void()> counter) { counter_ = std::move(counter); }
     void set_bytes(std::uint64_t done, std::uint64_t total) {
         bytes_done_ = done;
         bytes_total_ = total;
@@ -50,6 +64,7 @@ public:
 private:
     bool ask(Decision decision);
     void report_progress();
+    void count_now();
 
     OperationObserver& observer_;
     bool stopped_ = false;
@@ -57,7 +72,8 @@ private:
     Decision remembered_delete_ = Decision::Yes;
     std::int64_t last_stop_check_ = 0;
     std::int64_t last_progress_ = 0;
-    bool counting_ = false;
+    Tally tally_ = Tally::Done;
+    std::function<void()> counter_;
     std::uint64_t done_ = 0;
     std::uint64_t total_ = 0;
     const std::string* directory_ = nullptr;

@@ -125,7 +125,11 @@ Outcome move_across(CopyContext& context, const EntryRef& source, const TargetRe
     Outcome copied = copy_entry(context, source, target);
     if (copied == Outcome::Failed) context.operation.fail(source.path, Problem::SourceKept);
     if (copied != Outcome::Done) return copied;
-    return delete_entry(context.operation, source);
+    // Its entries were counted as they were copied.
+    Operation::Tally before = context.operation.set_tally(Operation::Tally::Nothing);
+    Outcome removed = delete_entry(context.operation, source);
+    context.operation.set_tally(before);
+    return removed;
 }
 
 }  // namespace

@@ -92,6 +92,28 @@ TEST(Progress, ComesAfterItsIntervalAndNamesTheEntry) {
     EXPECT_EQ(contents(pair.target), std::string(1 << 20, 'n'));
 }
 
+// The entries are counted when the first progress is due: the whole tree,
+// the part already done included.
+TEST(Progress, CountsTheTreeWhenFirstShown) {
+    ScratchDir scratch(build_scratch_base());
+    ASSERT_EQ(mkdir(scratch.at("d").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(scratch.at("T").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(scratch.at("T/d").c_str(), 0755), 0);
+    write(scratch.at("d/a"), "a");
+    write(scratch.at("d/b"), "b");
+    write(scratch.at("d/c"), "c");
+    write(scratch.at("T/d/b"), "old");
+    SlowAnswer observer;
+    observer.answers = {fileops::Decision::Yes};
+    observer.pause_ms = fileops::kProgressIntervalMs + 20;
+    fileops::Summary summary = fileops::copy_entries({scratch.at("d")}, scratch.at("T"), observer);
+    EXPECT_EQ(counts(summary), "1 0 0");
+    ASSERT_GE(observer.progress_calls, 1);
+    EXPECT_FALSE(observer.last.counting);
+    EXPECT_EQ(observer.last.total, 4u) << "d and its three files";
+    EXPECT_LT(observer.last.done, 4u) << "shown while b is copied";
+}
+
 TEST(Progress, NeverComesBeforeItsInterval) {
     Pair pair;
     RecordingObserver observer;
