@@ -229,5 +229,25 @@ done
 middle() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 echo "  with progress:    processor ${with[*]} (median $(middle "${with[@]}"))   wall ${with_wall[*]} (median $(middle "${with_wall[@]}"))"
 echo "  without progress: processor ${without[*]} (median $(middle "${without[@]}"))   wall ${without_wall[*]} (median $(middle "${without_wall[@]}"))"
-printf '  cost in processor time: %.1f%% (goal under 2%%)\n' \
+printf '  difference in processor time: %.1f%% (goal under 2%%; rounds vary by more on a shared machine)\n' \
     "$(echo "($(middle "${with[@]}") / $(middle "${without[@]}") - 1) * 100" | bc -l)"
+
+# The cost itself: 1,000 calls of the default show-progress in the
+# running program, timed by wex ("p" below), and what drawing them costs
+# the terminal (each call is followed by one update of the screen).
+calls_file=$work/calls.l
+lisp "$calls_file" "(global-set-key nil \"p\" '(let ((i 0) (ms 0))
+  (setq ms (time (while (< i 1000)
+                   (show-progress i 100000 \"$shm/tree/files/1/f1\" (* i 100) 102400)
+                   (setq i (+ i 1)))))
+  (end-progress)
+  (message (sprintf \"\\nshow-progress x1000: %d ms\" ms))))"
+rm -f "$work/pid"
+T respawn-pane -k -t bench "sh -c 'echo \$\$ >$work/pid; exec $wex -f $calls_file $shm $shm' 2>/dev/null"
+wait_shown "10Quit" 500
+T send-keys -t bench p
+wait_shown "show-progress x1000:" 3000
+per_thousand=$(pane | sed -n 's/.*show-progress x1000: \([0-9]*\) ms.*/\1/p' | tail -1)
+T send-keys -t bench F10
+printf '  one call of show-progress: %.3f ms, at most every %d ms: %.2f%% of the time\n' \
+    "$(echo "$per_thousand / 1000" | bc -l)" 100 "$(echo "$per_thousand / 1000 / 100 * 100" | bc -l)"
