@@ -74,6 +74,7 @@ TEST_F(Identity, AFileOntoItselfByAnotherNameIsRefused) {
 }
 
 TEST_F(Identity, DeviceNodesAreMadeAnewByRootAndRefusedToOthers) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a device node";
     std::string node = src() + "/zero";
     if (mknod(node.c_str(), S_IFCHR | 0644, makedev(1, 5)) != 0) GTEST_SKIP() << "no device node can be made here";
     // As root: made anew, the same device.

@@ -20,6 +20,7 @@ std::string result_text(const fileops::Summary& summary, const RecordingObserver
 class AsNobody : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "only root can work as another user and give it the fixture";
         ASSERT_FALSE(scratch.path().empty());
         build_fixture(scratch.path(), kNobody);
         ASSERT_EQ(chown(scratch.path().c_str(), kNobody, kNobody), 0);
