@@ -7,7 +7,9 @@
 # the file system, a link overwritten, an archive as destination, a move
 # across file systems, a rename, directories made with their parents, a
 # link and a directory deleted, the marks left on what was not done, and
-# a move by an ordinary user that cannot read everything. Every summary is
+# a move by an ordinary user that cannot read everything; also marking by
+# pattern, a command with its output captured and the help window. Every
+# summary is
 # waited for and compared; a wait that times out fails. Keys go to wex
 # only when it waits for one (it drops keys typed while a command runs).
 # Usage: file_ops_e2e.sh path/to/wex   (wex.ini is read from beside it)
@@ -158,6 +160,8 @@ kinds_tree "$L/mover"
 mkdir -p "$L/gone/deeper" && echo x >"$L/gone/deeper/x.txt"
 ln -s tree "$L/ldir"
 for f in y1 y2 a1 a2 n1 n2 n3 s1 s2 s3 k rename; do echo "new $f" >"$L/$f.txt"; done
+echo keep >"$L/keep.md"
+echo notes >"$L/notes.md"
 for f in y1 y2 a1 a2 n1 n2 s1 s2; do echo "old $f" >"$R/$f.txt"; done
 echo victim >"$R/victim.txt"
 ln -s victim.txt "$R/k.txt"
@@ -189,6 +193,23 @@ start_wex() {  # left right [command put before wex]
 T -f /dev/null new-session -d -s wex -x 80 -y 24 "sleep 600" || { echo "FAIL tmux did not start"; exit 1; }
 T set-option -g remain-on-exit on >/dev/null
 start_wex "$L" "$R"
+
+# Mark by pattern: "+" marks, "-" unmarks, "*" inverts; ".." never.
+press +
+field "*.md"
+check "+ *.md marks two" "1 1" "$(marked keep.md) $(marked notes.md)"
+expect_shown "the count and size are reported" "2 marked, 11 bytes"
+press -
+field "keep*"
+check "- keep* leaves one" "0 1" "$(marked keep.md) $(marked notes.md)"
+press '*'
+field "*.md"
+check "* *.md inverts" "1 0" "$(marked keep.md) $(marked notes.md)"
+press u
+check "u clears the marks" "0 0" "$(marked keep.md) $(marked notes.md)"
+# Gone again, so that every entry below stays in view.
+rm "$L/keep.md" "$L/notes.md"
+press C-r
 
 # F5 of a tree of every kind: links stay links (a loop too), the fifo is
 # made anew, the hard-link pair stays one file, the holes stay holes.
@@ -319,6 +340,30 @@ expect_shown "asks again" "and everything in it?"
 press y
 expect_shown "yes deletes it" "Delete: 1 deleted, 0 skipped, 0 failed"
 check "gone/ deleted" "missing" "$(kind "$L/gone")"
+
+# A command with its output captured into the message area; it runs in
+# the panel's directory.
+press :
+field "echo made > 'it'\\''s.txt'; echo captured-output"
+expect_shown "output in the message area" "captured-output"
+check "the command ran in the panel's directory" "made" "$(content "$L/it's.txt")"
+expect_shown "the panel shows its file" "it's.txt"
+
+# Help: Esc 1 opens it, Space turns the page, any key (q here) closes it
+# and does nothing else; F1 opens it too, Esc closes it.
+press Escape
+press 1
+expect_shown "help lists copy with its keys" "F5, Esc 5, Alt-5"
+press Space
+expect_shown "second page" "Redraw the screen"
+press q
+check "help closed" "0" "$(shows 'wex keys')"
+check "q closing the help did not quit" "no" "$([[ -e $work/status ]] && echo yes || echo no)"
+press F1
+expect_shown "F1 opens it too" "Make a directory"
+press Escape
+check "Esc closes it" "0" "$(shows 'wex keys')"
+
 check "nothing on stderr but the banner" "wex.exe  build #322 (Tue Mar  5 16:55:37 UTC 1996)" "$(cat "$work/stderr")"
 T send-keys -t wex F10
 check "F10 quits" "0" "$(for _ in $(seq 1 400); do [[ -e $work/status ]] && break; sleep 0.025; done; cat "$work/status" 2>/dev/null)"
