@@ -299,9 +299,11 @@ else
     check "the source went" "missing" "$(kind "$L/mover")"
 fi
 
-# F6 with a new name: a rename.
+# F6 (here as Esc 6, as without function keys) with a new name: a rename.
 jump rename.txt
-press F6
+press Escape
+press 6
+expect_shown "move dialog" 'Move "rename.txt" to:'
 field "renamed.txt"
 expect_shown "rename summary" "Move: 1 done, 0 skipped, 0 failed"
 check "renamed in place" "missing|new rename" "$(content "$L/rename.txt")|$(content "$L/renamed.txt")"
@@ -326,8 +328,14 @@ field y
 expect_shown "link delete summary" "Delete: 1 deleted, 0 skipped, 0 failed"
 check "the link went, its directory stays" "missing|file" "$(kind "$L/ldir")|$(content "$L/tree/file.txt" | sed 's/.*/file/')"
 
-# F8 on a directory: no at its question keeps it, yes deletes it.
+# F8 on a directory: Enter alone cancels, no at its question keeps it,
+# yes deletes it.
 jump gone
+press F8
+expect_shown "delete dialog" 'Delete "gone"?'
+press Enter
+expect_shown "Enter alone cancels" "Delete: cancelled."
+check "gone/ kept" "x" "$(content "$L/gone/deeper/x.txt")"
 press F8
 field y
 expect_shown "asks for the directory" "and everything in it?"
@@ -365,8 +373,9 @@ press Escape
 check "Esc closes it" "0" "$(shows 'wex keys')"
 
 check "nothing on stderr but the banner" "wex.exe  build #322 (Tue Mar  5 16:55:37 UTC 1996)" "$(cat "$work/stderr")"
-T send-keys -t wex F10
-check "F10 quits" "0" "$(for _ in $(seq 1 400); do [[ -e $work/status ]] && break; sleep 0.025; done; cat "$work/status" 2>/dev/null)"
+press Escape
+T send-keys -t wex 0
+check "Esc 0 quits with status 0" "0" "$(for _ in $(seq 1 400); do [[ -e $work/status ]] && break; sleep 0.025; done; cat "$work/status" 2>/dev/null)"
 
 # An ordinary user moves a tree holding a directory it cannot read to
 # another file system: the failure is shown with its cause, and the source
