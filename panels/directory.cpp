@@ -1,7 +1,10 @@
 #include "panels/directory.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "lisp/message.h"
@@ -35,12 +38,31 @@ std::string joined(const std::string& path, const std::string& name) {
     return full;
 }
 
+// Free space as df shows it to the user: blocks available to unprivileged users.
+std::int64_t free_space(const std::string& path) {
+    struct statvfs fs {};
+    if (statvfs(util::to_external(path).c_str(), &fs) != 0) return -1;
+    if (fs.f_frsize != 0 && fs.f_bavail > static_cast<std::uint64_t>(INT64_MAX) / fs.f_frsize) return INT64_MAX;
+    return static_cast<std::int64_t>(fs.f_bavail * fs.f_frsize);
+}
+
 }  // namespace
 
 Directory::Directory(const std::string& path) : path_(panel_path(path)) {
     readEntries();
     clampCursor();
     sort(hooks::default_sort_type());
+}
+
+Directory::Directory(const std::string& path, const SortOrder& order) : path_(panel_path(path)) {
+    readEntries();
+    clampCursor();
+    if (!order.chosen) {
+        sort(hooks::default_sort_type());
+        return;
+    }
+    order_ = order;
+    sort(order.type);
 }
 
 Directory::Directory(const std::string& path, NoRead) : path_(panel_path(path)) {}
@@ -54,7 +76,8 @@ std::unique_ptr<Directory> Directory::twin(const Directory& first) {
     copy->cursor_ = first.cursor_;
     copy->top_ = first.top_;
     copy->showAll_ = first.showAll_;
-    copy->sortType_ = first.sortType_;
+    copy->order_ = first.order_;
+    copy->free_bytes_ = first.free_bytes_;
     return copy;
 }
 
@@ -62,6 +85,8 @@ Directory::~Directory() = default;
 
 void Directory::readEntries() {
     ++busy_;
+    changed();
+    totals_known_ = false;
     bool filter = showAll_ == 0 && hooks::hidden_filter_available();
     bool root = is_root(path_);
     read_directory(
@@ -69,9 +94,10 @@ void Directory::readEntries() {
         [&](const DirectoryRecord& record) {
             if (filter && hooks::hidden_file_p(record.name, record.attribute)) return;
             if (record.name == "." || (root && record.name == "..")) return;
-            add(std::make_unique<FileEntry>(record.name, record.size, record.attribute, record.date, record.time));
+            add(std::make_unique<FileEntry>(record.name, record.size, record.attribute, record.time, record.link));
         },
         [&](std::size_t count) { entries_.reserve(entries_.size() + count); });
+    free_bytes_ = free_space(path_);
     --busy_;
 }
 
@@ -86,6 +112,8 @@ Directory& Directory::add(std::unique_ptr<FileEntry> entry) {
     if (!entry) return *this;
     hooks::decide_file_color(*entry);
     entries_.push_back(std::move(entry));
+    totals_known_ = false;
+    changed();
     return *this;
 }
 
@@ -95,6 +123,8 @@ Directory& Directory::kill(int index) {
         return *this;
     }
     entries_.erase(entries_.begin() + index);
+    totals_known_ = false;
+    changed();
     return *this;
 }
 
@@ -180,7 +210,7 @@ Directory& Directory::reload() {
     readEntries();
     clampCursor();
     adjustTop();
-    sort(sortType_);
+    sort(order_.type);
     if (had_cursor) {
         int index = getIndex(saved);
         if (index >= 0) cursor_ = index;
@@ -199,6 +229,24 @@ Directory& Directory::toggleDisplayAll() {
 }
 
 int Directory::isArchive() const { return 0; }
+
+const PanelTotals& Directory::totals() {
+    if (totals_known_) return totals_;
+    totals_ = PanelTotals{};
+    for (const auto& entry : entries_) {
+        bool directory = entry->isDirectory();
+        std::uint64_t size = directory ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(entry->getSize(), 0));
+        if (entry->getName() == "..") continue;
+        if (directory) ++totals_.directories;
+        else ++totals_.files;
+        totals_.bytes += size;
+        if (!entry->isMarked()) continue;
+        ++totals_.marked;
+        totals_.marked_bytes += size;
+    }
+    totals_known_ = true;
+    return totals_;
+}
 
 int Directory::getNumberOfFiles() { return static_cast<int>(entries_.size()); }
 

@@ -23,8 +23,8 @@ bool read_directory(const std::string& path, const std::function<void(const Dire
         const RecordStatus& status = statuses.get(i);
         record.size = status.size;
         record.attribute = status.attribute;
-        record.date = status.date;
         record.time = status.time;
+        record.link = status.link;
         record.name = util::to_internal(statuses.name(i));
         visit(record);
     }

@@ -1,5 +1,5 @@
 // Reading one directory of the file system: every record with the
-// attribute bits, size and DOS-packed modification time the panels show.
+// attribute bits, size and modification time the panels show.
 #pragma once
 
 #include <cstddef>
@@ -7,14 +7,16 @@
 #include <functional>
 #include <string>
 
+#include "util/local_time.h"
+
 namespace panels {
 
 struct DirectoryRecord {
     std::string name;  // internal encoding
     std::int64_t size = 0;
     unsigned attribute = 0;
-    std::uint16_t date = 0;
-    std::uint16_t time = 0;
+    util::FileTime time;
+    bool link = false;  // a symbolic link
 };
 
 // Calls visit for every record of the directory at path (internal

@@ -22,12 +22,12 @@ namespace {
 
 constexpr std::int64_t kTenSeconds = 10'000'000'000;
 
-using Listing = std::map<std::string, std::tuple<unsigned, std::int64_t, std::uint16_t, std::uint16_t>>;
+using Listing = std::map<std::string, std::tuple<unsigned, std::int64_t, std::int64_t, bool>>;
 
 Listing read_listing(const std::string& path) {
     Listing listing;
     EXPECT_TRUE(panels::read_directory(path, [&](const panels::DirectoryRecord& record) {
-        listing[record.name] = {record.attribute, record.size, record.date, record.time};
+        listing[record.name] = {record.attribute, record.size, record.time.nanoseconds, record.link};
     }));
     return listing;
 }

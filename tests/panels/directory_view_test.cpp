@@ -41,7 +41,7 @@ protected:
     void expect_rows_show_entries(Directory& panel) {
         for (int y = 1; y < PanelScreen::kWindowRows; ++y) {
             panels::FileEntry* entry = panel.getNth(panel.top() + y - 1);
-            std::string expected = entry ? painted(line_of(*entry))
+            std::string expected = entry ? painted_row(*entry)
                                          : panel.top() + y - 1 == panel.getNumberOfFiles() ? kDashes : kBlank;
             EXPECT_EQ(view.row(y), expected) << "row " << y;
         }
