@@ -81,7 +81,7 @@ std::string joined(const std::vector<std::string>& pieces) {
 
 // Left pieces from the start, right pieces against the right edge; the
 // pieces that do not fit go, the least important first.
-std::string laid_out(std::vector<std::string> left, std::vector<std::string> right, int width,
+std::string laid_out(const std::vector<std::string>& left, const std::vector<std::string>& right, int width,
                      const std::vector<std::string*>& drop_order) {
     for (std::size_t dropped = 0;; ++dropped) {
         std::string l = joined(left), r = joined(right);
