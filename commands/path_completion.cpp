@@ -58,25 +58,26 @@ std::string shared_start(const std::vector<Found>& found) {
     return shared;
 }
 
-// The completed form of one word, or nothing when its folder cannot be read.
-bool complete_word(const std::string& word, std::string& completed, std::vector<std::string>& choices) {
+// The completed form of one word and how many names fit it (a home
+// counts as one); -1 when its folder cannot be read.
+int complete_word(const std::string& word, std::string& completed, std::vector<std::string>& choices) {
     std::string path = util::expand_home(word);
-    if (!path.empty() && path[0] == '~') return false;  // no such user
-    if (word[0] == '~' && word.find('/') == std::string::npos && path != word) {
+    if (!path.empty() && path[0] == '~') return -1;  // no such user
+    if (!word.empty() && word[0] == '~' && word.find('/') == std::string::npos) {
         completed = path + "/";  // "~" or "~user": the home itself
-        return true;
+        return 1;
     }
     std::size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     std::string prefix = slash == std::string::npos ? path : path.substr(slash + 1);
     std::vector<Found> found;
-    if (!names_starting(folder, prefix, found)) return false;
+    if (!names_starting(folder, prefix, found)) return -1;
     if (found.empty()) completed = path;
     else if (found.size() == 1) completed = folder + found[0].name + (found[0].directory ? "/" : "");
     else completed = folder + shared_start(found);
     if (found.size() > 1)
         for (const Found& f : found) choices.push_back(f.name + (f.directory ? "/" : ""));
-    return true;
+    return static_cast<int>(found.size());
 }
 
 }  // namespace
@@ -85,19 +86,22 @@ screen::Completion PathCompleter::complete(std::string_view text, int cursor) {
     screen::Completion done{std::string(text), cursor, {}};
     std::size_t at = static_cast<std::size_t>(std::clamp(cursor, 0, static_cast<int>(text.size())));
     std::string before(text.substr(0, at));
+    // The whole text first, then its last word; the first that names
+    // something wins, else the first whose folder could be read.
     std::vector<std::size_t> starts{0};
     std::size_t blank = before.rfind(' ');
-    if (blank != std::string::npos && blank + 1 < before.size()) starts.push_back(blank + 1);
+    if (blank != std::string::npos) starts.push_back(blank + 1);
+    bool taken = false;
     for (std::size_t start : starts) {
-        std::string word = before.substr(start);
-        if (word.empty()) continue;
         std::string completed;
         std::vector<std::string> choices;
-        if (!complete_word(word, completed, choices)) continue;
+        int fits = complete_word(before.substr(start), completed, choices);
+        if (fits < 0 || (fits == 0 && taken)) continue;
         done.text = before.substr(0, start) + completed + std::string(text.substr(at));
         done.cursor = static_cast<int>(start + completed.size());
         done.choices = std::move(choices);
-        return done;
+        if (fits > 0) return done;
+        taken = true;
     }
     return done;
 }
