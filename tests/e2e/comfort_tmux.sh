@@ -236,8 +236,10 @@ if command -v setpriv >/dev/null 2>&1 && [[ $(id -u) == 0 ]]; then
     wait_for "row 1 | cut -c1-40 | sed 's/ *$//'" "$mine"
     jump lock
     keys Enter
-    expect "an unreadable directory says why" "shows 'Cannot open locked: Permission denied'" "1"
-    check "and the panel stays" "$mine" "$(row 1 | cut -c1-40 | sed 's/ *$//')"
+    expect "an unreadable directory says why" "shows 'Cannot read locked: Permission denied'" "1"
+    check "its panel is empty" "$mine/locked" "$(row 1 | cut -c1-40 | sed 's/ *$//')"
+    keys BSpace
+    expect "and Backspace leads out" "row 1 | cut -c1-40 | sed 's/ *$//'" "$mine"
     keys q
 else
     echo "skip the unreadable directory: needs root and setpriv to act as another user"

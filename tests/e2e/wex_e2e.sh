@@ -82,9 +82,9 @@ check "cursor back on beta" "1" "$(cursor_on 'beta/')"
 
 # Space marks and moves on; Ins marks too.
 key Space
-check "beta marked" "@drwx---" "$(left 4 | awk '{print $1}')"
+check "beta marked" "@" "$(left 4 | awk '{print $1}')"
 key IC
-check "big.txt marked" "@-rw-a--" "$(left 5 | awk '{print $1}')"
+check "big.txt marked" "@" "$(left 5 | awk '{print $1}')"
 check "two marks" "2" "$(pane | grep -c '@')"
 
 # "." shows the hidden file and hides it again.
@@ -93,10 +93,11 @@ wait_for "pane | grep -c '\.hidden'" 1 && check "hidden file shown" "1" "$(pane 
 key .
 wait_for "pane | grep -c '\.hidden'" 0 && check "hidden file hidden again" "0" "$(pane | grep -c '\.hidden')"
 
-# s then l: by length, the one-byte file first; s then n: by name again.
+# s then l: by length, the one-byte file first after .. and the
+# directories; s then n: by name again.
 key s
 key l
-check "sorted by length" "small.txt" "$(left 2 | awk '{print $NF}')"
+check "sorted by length" "small.txt" "$(left 5 | awk '{print $NF}')"
 key s
 key n
 check "sorted by name" "../" "$(left 2 | awk '{print $NF}')"
