@@ -20,7 +20,17 @@ socket="wex-comfort-$$-$RANDOM"
 T() { tmux -L "$socket" "$@"; }
 work=$(mktemp -d)
 chmod 755 "$work"
-trap 'T kill-server >/dev/null 2>&1; chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+# The shell and wex may still be writing as the server goes: removal is
+# tried until they are gone.
+cleanup() {
+    T kill-server >/dev/null 2>&1
+    for _ in 1 2 3 4 5; do
+        chmod -R u+rwx "$work" 2>/dev/null
+        rm -rf "$work" 2>/dev/null && return
+        sleep 0.2
+    done
+}
+trap cleanup EXIT
 
 failures=0
 check() {  # name expected actual
@@ -246,7 +256,7 @@ else
 fi
 
 # Ctrl-Z in an interactive shell: the shell's prompt, then fg brings wex back.
-T respawn-pane -k -t wex "cd '$tree' && env -i PATH=/usr/bin:/bin HOME='$work' TERM=tmux-256color LC_ALL=C.UTF-8 XDG_STATE_HOME='$state' PS1='shell$ ' bash --norc -i"
+T respawn-pane -k -t wex "cd '$tree' && env -i PATH=/usr/bin:/bin HOME='$work' HISTFILE=/dev/null TERM=tmux-256color LC_ALL=C.UTF-8 XDG_STATE_HOME='$state' PS1='shell$ ' bash --norc -i"
 wait_for "pane | grep -c 'shell\\$'" 1
 keys "'$wex' 2>/dev/null" Enter
 wait_for "row 1 | cut -c1-40 | sed 's/ *$//'" "$tree"
