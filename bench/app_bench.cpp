@@ -45,7 +45,7 @@ void evaluate(lisp::LispInterpreter& interpreter, const char* text) { lisp::eval
 // hooks and key bindings of a usual init file.
 class Program {
 public:
-    explicit Program(const std::string& directory) : backend_(120, 40) {
+    explicit Program(const std::string& directory, const char* layout = "") : backend_(120, 40) {
         util::nls_init();
         interpreter_ = std::make_unique<lisp::LispInterpreter>(12000);
         keys_ = std::make_unique<app::KeyMap>(*interpreter_);
@@ -61,6 +61,7 @@ public:
                  "(global-set-key nil K_UP '(previous-line))"
                  "(global-set-key nil K_END '(end-of-buffer))"
                  "(global-set-key nil K_HOME '(beginning-of-buffer))");
+        evaluate(*interpreter_, layout);
         screen::set_key_source(&backend_);
         session_ = std::make_unique<app::ScreenSession>(*interpreter_, app::app_state(), *keys_);
         session_->start(backend_, directory, directory);
@@ -96,6 +97,20 @@ void BM_CursorKey(benchmark::State& state) {
     state.SetLabel("per key: Down, Up");
 }
 BENCHMARK(BM_CursorKey)->Arg(10)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The same keys with the status line of the default layout under the
+// panels (Arg 1) or without one (Arg 0): what it adds to a key, drawn
+// once per picture.
+void BM_CursorKeyStatusLine(benchmark::State& state) {
+    Program wex(tree(10000), state.range(0) ? "(setq status-line-height 2)" : "");
+    for (auto _ : state) {
+        wex.key(screen::K_DOWN);
+        wex.key(screen::K_UP);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    state.SetLabel("per key: Down, Up");
+}
+BENCHMARK(BM_CursorKeyStatusLine)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_EndHomeKey(benchmark::State& state) {
     Program wex(tree(static_cast<int>(state.range(0))));

@@ -44,6 +44,7 @@ struct PanelTotals {
     std::uint64_t bytes = 0;
     int marked = 0;
     std::uint64_t marked_bytes = 0;
+    bool operator==(const PanelTotals&) const = default;
 };
 
 class Directory {

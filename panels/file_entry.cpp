@@ -66,9 +66,9 @@ std::uint64_t shown_size(std::int64_t size) { return static_cast<std::uint64_t>(
 
 // Right-aligned in six columns, then a blank.
 std::string size_column(std::int64_t size) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%6s ", util::size_text(shown_size(size)).c_str());
-    return text;
+    std::string text = util::size_text(shown_size(size));
+    if (text.size() < 6) text.insert(0, 6 - text.size(), ' ');
+    return text + ' ';
 }
 
 // The date column of makeLine, against the start-up day: the time for that

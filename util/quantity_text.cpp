@@ -1,7 +1,6 @@
 #include "util/quantity_text.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <utility>
 
 namespace util {
 
@@ -12,6 +11,30 @@ constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun
 constexpr std::time_t kHalfYear = 183 * 24 * 3600;
 constexpr std::time_t kHour = 3600;
 constexpr char kUnits[] = "MGTPE";
+
+// Digits without the formatter: the panels and the status line format a
+// date and a size for every row they draw.
+void append_number(std::string& out, std::uint64_t value, int width = 0, char pad = ' ') {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int i = n; i < width; ++i) out += pad;
+    while (n > 0) out += digits[--n];
+}
+
+void append_signed(std::string& out, int value, int width, char pad) {
+    if (value >= 0) {
+        append_number(out, static_cast<std::uint64_t>(value), width, pad);
+        return;
+    }
+    std::string magnitude = "-";
+    append_number(magnitude, static_cast<std::uint64_t>(-static_cast<long long>(value)));
+    for (int i = static_cast<int>(magnitude.size()); i < width; ++i) out += pad;
+    out += magnitude;
+}
 
 const char* month_name(const LocalStamp& stamp) {
     return stamp.month >= 1 && stamp.month <= 12 ? kMonthNames[stamp.month - 1] : "???";
@@ -24,9 +47,9 @@ bool recent(std::time_t when, std::time_t now) { return when <= now + kHour && n
 }  // namespace
 
 std::string size_text(std::uint64_t size) {
-    char text[64];
+    std::string text;
     if (size < 1000000) {
-        std::snprintf(text, sizeof text, "%" PRIu64, size);
+        append_number(text, size);
         return text;
     }
     // The unit whose count has at most three digits before the point.
@@ -38,15 +61,15 @@ std::string size_text(std::uint64_t size) {
     }
     std::uint64_t whole = size / scale;
     std::uint64_t rest = size % scale;
-    // rest * 1000 cannot overflow: rest < 2^60 only for the exbibyte, where
-    // it is scaled down first.
-    auto fraction = [&](std::uint64_t parts) {
-        return scale > (std::uint64_t{1} << 50) ? (rest >> 20) * parts / (scale >> 20) : rest * parts / scale;
-    };
-    char letter = kUnits[unit];
-    if (whole < 10) std::snprintf(text, sizeof text, "%" PRIu64 ".%03" PRIu64 "%c", whole, fraction(1000), letter);
-    else if (whole < 100) std::snprintf(text, sizeof text, "%" PRIu64 ".%02" PRIu64 "%c", whole, fraction(100), letter);
-    else std::snprintf(text, sizeof text, "%" PRIu64 ".%01" PRIu64 "%c", whole, fraction(10), letter);
+    int decimals = whole < 10 ? 3 : whole < 100 ? 2 : 1;
+    std::uint64_t parts = decimals == 3 ? 1000 : decimals == 2 ? 100 : 10;
+    // rest * parts cannot overflow: for the exbibyte, rest is scaled down first.
+    std::uint64_t fraction =
+        scale > (std::uint64_t{1} << 50) ? (rest >> 20) * parts / (scale >> 20) : rest * parts / scale;
+    append_number(text, whole);
+    text += '.';
+    append_number(text, fraction, decimals, '0');
+    text += kUnits[unit];
     return text;
 }
 
@@ -62,11 +85,17 @@ std::string grouped_size_text(std::uint64_t size) {
 
 std::string date_text(const LocalStamp& stamp, std::time_t when, std::time_t now) {
     if (stamp.month == 0) return std::string(12, ' ');
-    char text[40];
-    if (recent(when, now))
-        std::snprintf(text, sizeof text, "%s %2d %02d:%02d", month_name(stamp), stamp.day, stamp.hour, stamp.minute);
-    else
-        std::snprintf(text, sizeof text, "%s %2d %5d", month_name(stamp), stamp.day, stamp.year);
+    std::string text = month_name(stamp);
+    text += ' ';
+    append_number(text, stamp.day, 2);
+    text += ' ';
+    if (recent(when, now)) {
+        append_number(text, stamp.hour, 2, '0');
+        text += ':';
+        append_number(text, stamp.minute, 2, '0');
+    } else {
+        append_signed(text, stamp.year, 5, ' ');
+    }
     return text;
 }
 
@@ -79,20 +108,30 @@ std::string short_date_text(const LocalStamp& stamp, std::time_t when, std::time
         today = local_stamp(now);
         converted = now;
     }
-    char text[40];
-    if (stamp.year == today.year && stamp.month == today.month && stamp.day == today.day)
-        std::snprintf(text, sizeof text, " %02d:%02d", stamp.hour, stamp.minute);
-    else if (recent(when, now))
-        std::snprintf(text, sizeof text, "%s %2d", month_name(stamp), stamp.day);
-    else
-        std::snprintf(text, sizeof text, "%6d", stamp.year);
+    std::string text;
+    if (stamp.year == today.year && stamp.month == today.month && stamp.day == today.day) {
+        text += ' ';
+        append_number(text, stamp.hour, 2, '0');
+        text += ':';
+        append_number(text, stamp.minute, 2, '0');
+    } else if (recent(when, now)) {
+        text = month_name(stamp);
+        text += ' ';
+        append_number(text, stamp.day, 2);
+    } else {
+        append_signed(text, stamp.year, 6, ' ');
+    }
     return text;
 }
 
 std::string full_date_text(const LocalStamp& stamp) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", stamp.year, stamp.month, stamp.day, stamp.hour,
-                  stamp.minute, stamp.second);
+    std::string text;
+    append_signed(text, stamp.year, 4, '0');
+    for (auto [separator, field] : {std::pair{'-', stamp.month}, {'-', stamp.day}, {' ', stamp.hour},
+                                    {':', stamp.minute}, {':', stamp.second}}) {
+        text += separator;
+        append_number(text, field, 2, '0');
+    }
     return text;
 }
 

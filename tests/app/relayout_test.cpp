@@ -125,7 +125,7 @@ TEST(StatusTexts, FitTheWidth) {
     panels::Directory panel(tree.root());
     panel.setCursorByName("to-five");
     app::StatusTexts wide = app::status_texts(panel, 100, 2);
-    EXPECT_EQ(wide.name, "to-five -> five.bin");
+    EXPECT_EQ(wide.name, "to-five -> five.bin" + std::string(81, ' ')) << "padded to the width";
     EXPECT_EQ(wide.facts.substr(0, 31), "4.656G  (5,000,000,000 bytes)  ");
     EXPECT_NE(wide.facts.find("2 files, 1 dir: 9.313G"), std::string::npos) << wide.facts;
     EXPECT_NE(wide.facts.find(" free"), std::string::npos) << wide.facts;
