@@ -55,14 +55,19 @@ std::string exact_piece(const panels::FileEntry& entry) {
     return "(" + util::grouped_size_text(size) + " bytes)";
 }
 
+// "13,262 bytes" below a million, else "4.656G".
+std::string total_text(std::uint64_t bytes) {
+    return bytes < 1000000 ? util::grouped_size_text(bytes) + " bytes" : util::size_text(bytes);
+}
+
 std::string totals_piece(panels::Directory& panel) {
     const panels::PanelTotals& totals = panel.totals();
     if (totals.marked > 0)
         return std::to_string(totals.marked) + " of " + std::to_string(totals.files + totals.directories) +
-               " marked: " + util::size_text(totals.marked_bytes);
+               " marked: " + total_text(totals.marked_bytes);
     return std::to_string(totals.files) + (totals.files == 1 ? " file, " : " files, ") +
            std::to_string(totals.directories) + (totals.directories == 1 ? " dir: " : " dirs: ") +
-           util::size_text(totals.bytes);
+           total_text(totals.bytes);
 }
 
 std::string free_piece(const panels::Directory& panel) {

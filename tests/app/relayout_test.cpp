@@ -108,7 +108,7 @@ TEST_F(Relayout, TheStatusLineFollowsTheCursor) {
     app::run_key(*interpreter, state(), *keys, screen::K_DOWN);
     app::run_key(*interpreter, state(), *keys, screen::K_DOWN);
     EXPECT_EQ(row(20), "a-rather-long-name-that-will-not-fit-in-a-panel-row-at-all.txt                  ");
-    EXPECT_NE(row(21).find("3 files, 2 dirs: 0"), std::string::npos) << row(21);
+    EXPECT_NE(row(21).find("3 files, 2 dirs: 0 bytes"), std::string::npos) << row(21);
     EXPECT_EQ(backend.cell(0, 20).attr, 7) << "white on black without status-line-attribute";
 }
 
