@@ -1,7 +1,5 @@
 #include "app/status_line.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -21,21 +19,9 @@ namespace {
 
 constexpr const char* kGap = "  ";
 
-// Where a link points, as the link says it (internal text); empty when it
-// cannot be read.
-std::string link_target(const panels::Directory& panel, const panels::FileEntry& entry) {
-    std::string path = panel.getPath();
-    if (path.empty() || path.back() != '/') path += '/';
-    path = util::to_external(path + entry.getName());
-    std::vector<char> target(4096);
-    ssize_t length = readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0) return {};
-    return util::to_internal(std::string_view(target.data(), static_cast<std::size_t>(length)));
-}
-
 std::string name_text(const panels::Directory& panel, const panels::FileEntry& entry) {
     std::string text = entry.decoratedName();
-    if (entry.isLink()) text += " -> " + link_target(panel, entry);
+    if (entry.isLink()) text += " -> " + panel.linkTarget(entry);
     return text;
 }
 

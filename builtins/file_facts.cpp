@@ -17,6 +17,7 @@
 #include "util/encoding.h"
 #include "util/file_attributes.h"
 #include "util/home_path.h"
+#include "util/link_target.h"
 #include "util/path.h"
 #include "util/quantity_text.h"
 
@@ -29,11 +30,6 @@ using lisp::LispInterpreter;
 
 namespace {
 
-Cell* usage(const char* text) {
-    lisp::lisp_message(1, "%s", text);
-    return nullptr;
-}
-
 Cell* second_arg(Cell* args) { return lisp::car(lisp::cdr(args)); }
 
 const char* text_of(const Cell* cell) { return lisp::is_string(cell) && cell->text ? cell->text : nullptr; }
@@ -42,7 +38,7 @@ const char* text_of(const Cell* cell) { return lisp::is_string(cell) && cell->te
 // every byte, grouped: "5,000,000,000".
 Cell* bi_size_text(LispInterpreter&, Cell* args, int count) {
     std::uint64_t size = 0;
-    if (count < 1 || count > 2 || !size_of(lisp::car(args), size)) return usage("(size-text <size> [exact])\n");
+    if (count < 1 || count > 2 || !size_of(lisp::car(args), size)) return lisp::report_usage("(size-text <size> [exact])\n");
     return lisp::make_string(count == 2 && second_arg(args) ? util::grouped_size_text(size) : util::size_text(size));
 }
 
@@ -51,7 +47,7 @@ Cell* bi_size_plus(LispInterpreter&, Cell* args, int) {
     std::uint64_t total = 0;
     for (Cell* rest = args; rest; rest = lisp::cdr(rest)) {
         std::uint64_t size = 0;
-        if (!size_of(lisp::car(rest), size)) return usage("(size+ <size> ...)\n");
+        if (!size_of(lisp::car(rest), size)) return lisp::report_usage("(size+ <size> ...)\n");
         total = size > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max()
                                                                          : total + size;
     }
@@ -62,16 +58,9 @@ Cell* bi_size_plus(LispInterpreter&, Cell* args, int) {
 // now, else "Mar  5  2019"; with full "2026-12-16 10:20:33".
 Cell* bi_date_text(LispInterpreter&, Cell* args, int count) {
     util::LocalStamp stamp;
-    if (count < 1 || count > 2 || !date_of(lisp::car(args), stamp)) return usage("(date-text <date> [full])\n");
+    if (count < 1 || count > 2 || !date_of(lisp::car(args), stamp)) return lisp::report_usage("(date-text <date> [full])\n");
     if (count == 2 && second_arg(args)) return lisp::make_string(util::full_date_text(stamp));
     return lisp::make_string(util::date_text(stamp, util::calendar_time(stamp), std::time(nullptr)));
-}
-
-std::string link_target(const std::string& path) {
-    std::vector<char> target(4096);
-    ssize_t length = readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0) return {};
-    return util::to_internal(std::string_view(target.data(), static_cast<std::size_t>(length)));
 }
 
 // (file-info path): (size date attributes link-target) of what the path
@@ -79,7 +68,7 @@ std::string link_target(const std::string& path) {
 // link's target as it reads, or nil for no link.
 Cell* bi_file_info(LispInterpreter&, Cell* args, int) {
     const char* name = text_of(lisp::car(args));
-    if (!name) return usage("(file-info <filename>)\n");
+    if (!name) return lisp::report_usage("(file-info <filename>)\n");
     std::string text = name;
     util::remove_slash(text);
     std::string path = util::to_external(text);
@@ -98,7 +87,7 @@ Cell* bi_file_info(LispInterpreter&, Cell* args, int) {
     list.append(size_value(static_cast<std::uint64_t>(status.st_size)));
     list.append(date_value(util::local_stamp(status.st_mtime)));
     list.append(lisp::make_integer(static_cast<std::int32_t>(attributes)));
-    list.append(link ? lisp::make_string(link_target(path)) : nullptr);
+    list.append(link ? lisp::make_string(util::link_target(path)) : nullptr);
     return list.failed() ? nullptr : list.list();
 }
 
@@ -127,7 +116,7 @@ std::string unreadable_reason(const std::string& path, bool want_directory) {
 // the system says it ("Permission denied", "Not a directory", ...).
 Cell* bi_why_unreadable(LispInterpreter&, Cell* args, int count) {
     const char* name = text_of(lisp::car(args));
-    if (!name || count < 1 || count > 2) return usage("(why-unreadable <path> [directory])\n");
+    if (!name || count < 1 || count > 2) return lisp::report_usage("(why-unreadable <path> [directory])\n");
     std::string reason = unreadable_reason(util::to_external(name), count == 2 && second_arg(args));
     return reason.empty() ? nullptr : lisp::make_string(reason);
 }
@@ -137,7 +126,7 @@ Cell* bi_why_unreadable(LispInterpreter&, Cell* args, int count) {
 Cell* bi_expand_path(LispInterpreter&, Cell* args, int count) {
     const char* text = text_of(lisp::car(args));
     const char* directory = count == 2 ? text_of(second_arg(args)) : nullptr;
-    if (!text || count < 1 || count > 2 || (count == 2 && !directory)) return usage("(expand-path <path> [directory])\n");
+    if (!text || count < 1 || count > 2 || (count == 2 && !directory)) return lisp::report_usage("(expand-path <path> [directory])\n");
     std::string path = util::expand_home(text);
     if (directory && (path.empty() || path[0] != '/')) {
         std::string joined = directory;

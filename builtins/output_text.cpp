@@ -38,10 +38,7 @@ Cell* bi_output_of(LispInterpreter& interpreter, Cell* args, int) {
 // line feed at the very end makes no empty last line.
 Cell* bi_text_lines(LispInterpreter&, Cell* args, int) {
     Cell* text = lisp::car(args);
-    if (!lisp::is_string(text) || !text->text) {
-        lisp::lisp_message(1, "%s", "(text-lines <string>)\n");
-        return nullptr;
-    }
+    if (!lisp::is_string(text) || !text->text) return lisp::report_usage("(text-lines <string>)\n");
     std::string_view rest(text->text);
     lisp::ListBuilder lines;
     while (!rest.empty()) {

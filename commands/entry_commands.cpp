@@ -1,7 +1,5 @@
 #include "commands/entry_commands.h"
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -22,27 +20,12 @@ using panels::Directory;
 
 namespace {
 
-Cell* usage(const char* text) {
-    lisp::lisp_message(1, "%s", text);
-    return nullptr;
-}
-
-std::string link_target(const Directory& panel, const panels::FileEntry& entry) {
-    std::string path = panel.getPath();
-    if (path.empty() || path.back() != '/') path += '/';
-    path = util::to_external(path + entry.getName());
-    std::vector<char> target(4096);
-    ssize_t length = readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0) return {};
-    return util::to_internal(std::string_view(target.data(), static_cast<std::size_t>(length)));
-}
-
 // (entry-info [index]): (name size date attributes link-target) of the
 // active panel's cursor entry, or of the entry at index; nil when there
 // is none. The link target as the link reads, nil for no link.
 Cell* bi_entry_info(LispInterpreter&, Cell* args, int count) {
     Cell* index = lisp::car(args);
-    if (count > 1 || (count == 1 && !lisp::is_integer(index))) return usage("(entry-info [<index>])\n");
+    if (count > 1 || (count == 1 && !lisp::is_integer(index))) return lisp::report_usage("(entry-info [<index>])\n");
     Directory* panel = app::app_state().active();
     if (!panel) return nullptr;
     int at = count == 1 ? lisp::int_value(index) : panel->cursor();
@@ -53,7 +36,7 @@ Cell* bi_entry_info(LispInterpreter&, Cell* args, int count) {
     list.append(builtins::size_value(static_cast<std::uint64_t>(std::max<std::int64_t>(entry->getSize(), 0))));
     list.append(entry->modified().local.month == 0 ? nullptr : builtins::date_value(entry->modified().local));
     list.append(lisp::make_integer(static_cast<std::int32_t>(entry->getAttribute())));
-    list.append(entry->isLink() ? lisp::make_string(link_target(*panel, *entry)) : nullptr);
+    list.append(entry->isLink() ? lisp::make_string(panel->linkTarget(*entry)) : nullptr);
     return list.failed() ? nullptr : list.list();
 }
 
@@ -62,7 +45,7 @@ Cell* bi_entry_info(LispInterpreter&, Cell* args, int count) {
 // bytes are those of the entries that are no directory, free is what the
 // file system has left for the user (nil when not known).
 Cell* bi_panel_totals(LispInterpreter&, Cell* args, int count) {
-    if (count > 1) return usage("(panel-totals [<panel>])\n");
+    if (count > 1) return lisp::report_usage("(panel-totals [<panel>])\n");
     app::AppState& state = app::app_state();
     int side = count == 1 ? (lisp::int_value(lisp::car(args)) == 0 ? 0 : 1) : state.active_panel;
     Directory* panel = state.panel_set.panels[side].get();
@@ -99,7 +82,7 @@ Cell* bi_find_name_prefix(LispInterpreter&, Cell* args, int count) {
     Cell* text = lisp::car(args);
     Cell* from = lisp::car(lisp::cdr(args));
     if (count < 1 || count > 2 || !lisp::is_string(text) || !text->text || (count == 2 && !lisp::is_integer(from)))
-        return usage("(find-name-prefix <text> [<from>])\n");
+        return lisp::report_usage("(find-name-prefix <text> [<from>])\n");
     Directory* panel = app::app_state().active();
     if (!panel) return nullptr;
     std::string folded = text->text;
@@ -125,7 +108,7 @@ Cell* bi_sort_order(LispInterpreter&, Cell*, int) {
 // directories it shows next. t, or nil for an unknown type (reported).
 Cell* bi_set_sort_order(LispInterpreter&, Cell* args, int) {
     Cell* type = lisp::car(args);
-    if (!lisp::is_integer(type)) return usage("(set-sort-order <type> <reversed>)\n");
+    if (!lisp::is_integer(type)) return lisp::report_usage("(set-sort-order <type> <reversed>)\n");
     Directory* panel = app::app_state().active();
     if (!panel) return nullptr;
     panel->chooseOrder(type->value, lisp::car(lisp::cdr(args)) != nullptr);

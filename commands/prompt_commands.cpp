@@ -21,11 +21,6 @@ namespace {
 
 constexpr int kPromptCapacity = 1024;
 
-Cell* nth_arg(Cell* args, int n) {
-    for (; n > 0; --n) args = lisp::cdr(args);
-    return lisp::car(args);
-}
-
 const char* text_of(Cell* cell) { return lisp::is_string(cell) && cell->text ? cell->text : nullptr; }
 
 // (prompt-line w x y width [initial [history [attribute]]]): a field as
@@ -34,15 +29,12 @@ const char* text_of(Cell* cell) { return lisp::is_string(cell) && cell->text ? c
 // Tab completes a path, and Up and Down recall the texts accepted before
 // in the prompt named by history (kept across runs). The text, or nil.
 Cell* bi_prompt_line(LispInterpreter&, Cell* args, int count) {
-    if (count < 4 || count > 7) {
-        lisp::lisp_message(1, "%s", "(prompt-line w x y dx [str history attr])\n");
-        return nullptr;
-    }
-    screen::Window* window = app::app_state().window(lisp::int_value(nth_arg(args, 0)));
+    if (count < 4 || count > 7) return lisp::report_usage("(prompt-line w x y dx [str history attr])\n");
+    screen::Window* window = app::app_state().window(lisp::int_value(lisp::argument(args, 0)));
     if (!window) return nullptr;
-    const char* initial = text_of(nth_arg(args, 4));
-    const char* history_name = text_of(nth_arg(args, 5));
-    int attribute = count > 6 ? lisp::int_value(nth_arg(args, 6)) : screen::kReadLineAttribute;
+    const char* initial = text_of(lisp::argument(args, 4));
+    const char* history_name = text_of(lisp::argument(args, 5));
+    int attribute = count > 6 ? lisp::int_value(lisp::argument(args, 6)) : screen::kReadLineAttribute;
     PathCompleter completer;
     screen::PromptOptions options;
     options.select_initial = true;
@@ -50,8 +42,8 @@ Cell* bi_prompt_line(LispInterpreter&, Cell* args, int count) {
     options.completer = &completer;
     if (history_name && history_name[0]) options.history = &prompt_history().texts(history_name);
     int start = initial ? static_cast<int>(std::string_view(initial).size()) : 0;
-    screen::LineEditor editor(*window, lisp::int_value(nth_arg(args, 1)), lisp::int_value(nth_arg(args, 2)),
-                              lisp::int_value(nth_arg(args, 3)), initial, start, attribute, kPromptCapacity, options);
+    screen::LineEditor editor(*window, lisp::int_value(lisp::argument(args, 1)), lisp::int_value(lisp::argument(args, 2)),
+                              lisp::int_value(lisp::argument(args, 3)), initial, start, attribute, kPromptCapacity, options);
     if (editor.run() != 0) return nullptr;
     std::string text(editor.text(), static_cast<std::size_t>(editor.length()));
     if (history_name && history_name[0]) prompt_history().add(history_name, text);

@@ -27,6 +27,16 @@ struct BuiltinEntry {
     Handler handler;
 };
 
+// The argument at 0-based place n of an argument list; nil past its end.
+inline Cell* argument(Cell* args, int n) {
+    for (; n > 0; --n) args = cdr(args);
+    return car(args);
+}
+
+// Reports a misused built-in's usage text through the message channel and
+// answers nil, as every built-in does on misuse.
+Cell* report_usage(const char* text);
+
 // Every built-in of the program, in registry order: byte order of the names,
 // except that "string!=" stands before "string".
 std::span<const BuiltinEntry> builtin_registry();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "lisp/builtin.h"
 #include "lisp/interpreter.h"
 #include "lisp/world_version.h"
 #include "util/encoding.h"
@@ -68,6 +69,15 @@ void write_stderr_format(const char* format, ...) {
     if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
     va_end(args);
     write_stderr(text);
+}
+
+}  // namespace lisp
+
+namespace lisp {
+
+Cell* report_usage(const char* text) {
+    lisp_message(1, "%s", text);
+    return nullptr;
 }
 
 }  // namespace lisp

@@ -13,6 +13,7 @@
 #include "panels/panel_hooks.h"
 #include "util/dbcs.h"
 #include "util/encoding.h"
+#include "util/link_target.h"
 #include "util/path.h"
 
 namespace panels {
@@ -229,6 +230,10 @@ Directory& Directory::toggleDisplayAll() {
 }
 
 int Directory::isArchive() const { return 0; }
+
+std::string Directory::linkTarget(const FileEntry& entry) const {
+    return entry.isLink() ? util::link_target(util::to_external(joined(path_, entry.getName()))) : std::string();
+}
 
 const PanelTotals& Directory::totals() {
     if (totals_known_) return totals_;

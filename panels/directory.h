@@ -110,6 +110,9 @@ public:
     const PanelTotals& totals();
     // Bytes free to the user on the panel's file system; -1 when unknown.
     std::int64_t freeBytes() const { return free_bytes_; }
+    // Where an entry that is a link points, as the link says it; empty for
+    // no link.
+    std::string linkTarget(const FileEntry& entry) const;
     // Changes whenever entries, marks or the cursor change, for whoever
     // shows facts about the panel.
     std::uint64_t changes() const { return changes_; }
