@@ -12,6 +12,7 @@
 #include "screen/window.h"
 #include "screen/window_handle.h"
 #include "util/dbcs.h"
+#include "util/text_fit.h"
 
 namespace screen {
 
@@ -23,10 +24,13 @@ namespace {
 
 constexpr int kMostChoiceRows = 10;
 
+// As wide as the widest choice, but never more than a third of the screen
+// (at least 20 columns): a longer choice is cut in the middle.
 int column_width(const std::vector<std::string>& choices, int screen_width) {
     std::size_t widest = 1;
     for (const std::string& choice : choices) widest = std::max(widest, choice.size());
-    return static_cast<int>(std::min<std::size_t>(widest + 2, static_cast<std::size_t>(std::max(screen_width, 3))));
+    std::size_t most = static_cast<std::size_t>(std::max(std::min(screen_width, std::max(screen_width / 3, 20)), 3));
+    return static_cast<int>(std::min(widest + 2, most));
 }
 
 }  // namespace
@@ -228,8 +232,8 @@ void LineEditor::show_choices() {
     std::size_t listed = more ? room - 1 : choices_.size();
     for (std::size_t i = 0; i < listed; ++i) {
         win_move(w, static_cast<int>(i % static_cast<std::size_t>(per_row)) * width, static_cast<int>(i / static_cast<std::size_t>(per_row)));
-        const std::string& choice = choices_[i];
-        win_write_span(w, choice.data(), static_cast<int>(std::min(choice.size(), static_cast<std::size_t>(width - 1))));
+        std::string choice = util::fit_middle(choices_[i], width - 1);
+        win_write_span(w, choice.data(), static_cast<int>(choice.size()));
     }
     if (more) {
         std::string rest = "(" + std::to_string(choices_.size() - listed) + " more)";
