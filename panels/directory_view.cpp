@@ -40,6 +40,9 @@ Directory& Directory::setWindow(screen::Window* window) {
     screen::win_clear(window_->text());
     rows_ = std::max(window_->height() - 1, 0);
     layout_ = row_layout(std::max(window_->width() - 1, 0));
+    // A taller window (after a resize) shows entries above rather than
+    // blank rows below.
+    top_ = std::max(std::min(top_, getNumberOfFiles() - rows_ + 1), 0);
     changed();
     return *this;
 }
