@@ -11,6 +11,7 @@
 #include "lisp/evaluator.h"
 #include "lisp/message.h"
 #include "panels/directory.h"
+#include "panels/panel_set.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 
@@ -83,17 +84,21 @@ void ScreenSession::make_windows() {
 
 // Both panels usually start in the same directory: it is read once and
 // the right panel gets a copy of what the left one read (hook answers
-// included), which halves the start-up time in a large directory.
+// included), which halves the start-up time in a large directory. A path
+// in an archive opens the archive, as going there would; each side keeps
+// a listing of its own, so an archive is never twinned.
 void ScreenSession::make_panels(const std::string& left, const std::string& right) {
     std::string directories[2] = {left, right};
-    auto& made = state_.panel_set.panels;
+    panels::PanelSet& set = state_.panel_set;
+    auto& made = set.panels;
     for (int side = 0; side < 2; ++side) {
         std::string& directory = directories[side];
         directory = start_directory(directory);
         screen::Window* window = entry(state_, side).get();
-        state_.panel_set.windows[side] = window;
-        if (side == 1 && directory == directories[0]) made[side] = panels::Directory::twin(*made[0]);
-        else made[side] = std::make_unique<panels::Directory>(directory);
+        set.windows[side] = window;
+        if (side == 1 && directory == directories[0] && !made[0]->isArchive())
+            made[side] = panels::Directory::twin(*made[0]);
+        else made[side] = panels::openStartPanel(set, side, directory);
         made[side]->setWindow(window);
     }
 }

@@ -105,4 +105,8 @@ int goPanel(PanelSet& set, int side, const std::string& path) {
     return 0;
 }
 
+std::unique_ptr<Directory> openStartPanel(PanelSet& set, int side, const std::string& path) {
+    return open_panel(set, side, path, existing_ancestor(path), std::string());
+}
+
 }  // namespace panels
