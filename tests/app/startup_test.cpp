@@ -13,7 +13,6 @@
 #include "app/layout.h"
 #include "panels/directory.h"
 #include "screen/window.h"
-#include "util/file_attributes.h"
 #include "tests/panels/archive_test_support.h"
 #include "tests/support/fixture_tree.h"
 #include "tests/support/session_fixture.h"
@@ -108,7 +107,7 @@ TEST_F(Startup, TwoPanelsOnOneDirectoryShowWhatTwoReadsShow) {
     tree.add("stored.txt:4");
     tree.add("tool.sh");
     tree.add("hide.me");
-    ASSERT_EQ(setxattr(tree.at("stored.txt").c_str(), util::kAttributeXattrName, "6", 1, 0), 0);
+    ASSERT_EQ(setxattr(tree.at("stored.txt").c_str(), testsupport::kStoredAttributeName, "6", 1, 0), 0);
     eval("(defun redraw-all () (redraw 0) (redraw 1))"
          "(defun hidden-file-p (name attr) (equal name \"hide.me\"))"
          "(defun decide-file-color (name attr)"

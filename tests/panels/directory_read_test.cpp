@@ -454,10 +454,10 @@ protected:
         };
         for (const auto& s : stored) {
             dir.file(s.name, 3);
-            ASSERT_EQ(setxattr(dir.at(s.name).c_str(), util::kAttributeXattrName, s.value, std::strlen(s.value), 0), 0)
+            ASSERT_EQ(setxattr(dir.at(s.name).c_str(), testsupport::kStoredAttributeName, s.value, std::strlen(s.value), 0), 0)
                 << "this file system keeps no user attributes";
         }
-        ASSERT_EQ(setxattr(dir.at("dir-stored").c_str(), util::kAttributeXattrName, "34", 2, 0), 0);
+        ASSERT_EQ(setxattr(dir.at("dir-stored").c_str(), testsupport::kStoredAttributeName, "34", 2, 0), 0);
     }
     void TearDown() override { panels::read_stored_attributes_by_full_path(false); }
     TempDir dir;
@@ -511,7 +511,7 @@ TEST(StatusReader, ThreadsAnswerAsOneRecordAtATimeDoes) {
     // Times that differ from record to record and repeat: a kept local
     // time must never stand for another.
     for (int i = 0; i < 1200; ++i) dir.file("f" + std::to_string(i), i % 7, 1700000000 + (i % 3) * 5400 + (i % 2));
-    ASSERT_EQ(setxattr(dir.at("f7").c_str(), util::kAttributeXattrName, "4", 1, 0), 0);
+    ASSERT_EQ(setxattr(dir.at("f7").c_str(), testsupport::kStoredAttributeName, "4", 1, 0), 0);
     ASSERT_EQ(symlink("f7", dir.at("link").c_str()), 0);
     std::vector<std::string> names = {"f0", "f7", "link", "missing", "."};
     for (int i = 1; i < 1200; ++i) names.push_back("f" + std::to_string(i));
@@ -576,7 +576,7 @@ bool refuse_relative_attribute_reads() {
 TEST(StatusReader, StoredBitsAreReadWhenAFilterRefusesTheRelativeCall) {
     TempDir dir;
     dir.file("stored", 1);
-    ASSERT_EQ(setxattr(dir.at("stored").c_str(), util::kAttributeXattrName, "6", 1, 0), 0);
+    ASSERT_EQ(setxattr(dir.at("stored").c_str(), testsupport::kStoredAttributeName, "6", 1, 0), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
