@@ -70,20 +70,12 @@ check_soon() {  # name expected command
     check "$1" "$2" "$(eval "$3")"
 }
 
-# Waits up to 10 s for a text on the pane, or for it to go; a failure,
-# with the pane shown, when that never happens.
+# Waits up to 10 s for a text to show on the pane; a failure, with the
+# pane shown, when it never does.
 wait_for_text() {  # text
     local _text=$1
     eventually 'pane | grep -qF -- "$_text"' && return 0
     echo "FAIL timed out waiting for [$1]; the pane shows:"
-    pane
-    failures=$((failures + 1))
-    return 1
-}
-wait_gone() {  # text
-    local _text=$1
-    eventually '! pane | grep -qF -- "$_text"' && return 0
-    echo "FAIL timed out waiting for [$1] to go; the pane shows:"
     pane
     failures=$((failures + 1))
     return 1
@@ -146,7 +138,7 @@ took_key() {  # pid before
 # and waits for the next one (its command done and the screen written), or
 # has ended. Keys typed while a command runs would be thrown away.
 key() {  # key...
-    local _pid _before
+    local _pid _before k
     _pid=$(cat "$work/pid")
     for k in "$@"; do
         idle || return 1
