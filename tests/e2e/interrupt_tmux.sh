@@ -33,8 +33,9 @@ LISP
 
 source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex; }
-# How many rows of the pane are exactly the text.
-shown() { pane | grep -cxF -- "$1"; }
+# How many rows of the pane hold the text (a garbage collection may add its
+# message to the row).
+shown() { pane | grep -cF -- "$1"; }
 pid() { cat "$work/pid"; }
 
 T -f /dev/null new-session -d -s wex -x 80 -y 24 \
