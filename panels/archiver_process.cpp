@@ -19,9 +19,9 @@ namespace {
 
 // Variables through which the archivers (and the compressors tar starts)
 // read extra options that would change what they print or extract.
-constexpr std::string_view kDroppedVariables[] = {"LC_ALL",  "UNZIP",          "UNZIPOPT", "ZIPINFO",
-                                                  "ZIPINFOOPT", "TAR_OPTIONS", "POSIXLY_CORRECT", "GZIP",
-                                                  "BZIP",    "BZIP2",          "XZ_OPT"};
+constexpr std::string_view kDroppedVariables[] = {
+    "LC_ALL", "UNZIP", "UNZIPOPT", "ZIPINFO", "ZIPINFOOPT", "TAR_OPTIONS", "TAR_READER_OPTIONS", "TAR_WRITER_OPTIONS",
+    "POSIXLY_CORRECT", "GZIP", "BZIP", "BZIP2", "XZ_OPT"};
 
 bool dropped(std::string_view entry) {
     std::size_t equals = entry.find('=');
@@ -111,15 +111,16 @@ void close_if_open(int fd) {
 
 }  // namespace
 
-std::vector<std::string> archiver_environment(char** env) {
+std::vector<std::string> archiver_environment(char** env, const std::string& locale) {
     std::vector<std::string> out;
     for (char** entry = env; entry && *entry; ++entry)
         if (!dropped(*entry)) out.emplace_back(*entry);
-    out.emplace_back("LC_ALL=C");
+    out.push_back("LC_ALL=" + locale);
     return out;
 }
 
-ArchiverRun run_archiver(const std::vector<std::string>& argv, int archive_fd, bool capture, std::size_t limit) {
+ArchiverRun run_archiver(const std::vector<std::string>& argv, int archive_fd, bool capture,
+                         const std::string& locale, std::size_t limit) {
     ArchiverRun run;
     if (argv.empty()) return run;
     int pipe_fds[2] = {-1, -1};
@@ -135,7 +136,7 @@ ArchiverRun run_archiver(const std::vector<std::string>& argv, int archive_fd, b
     SpawnSetup setup;
     setup.descriptors(pipe_fds[1], archive);
     setup.signals();
-    std::vector<std::string> environment = archiver_environment(environ);
+    std::vector<std::string> environment = archiver_environment(environ, locale);
     std::vector<char*> arguments = pointers(argv);
     std::vector<char*> variables = pointers(environment);
     pid_t pid = -1;

@@ -98,6 +98,13 @@ int default_sort_type() {
     return lisp::int_value(lisp::get_variable(*interpreter, "default-sort-type"));
 }
 
+std::string archive_name_code_page() {
+    lisp::LispInterpreter* interpreter = lisp::current_interpreter();
+    if (!interpreter) return {};
+    const lisp::Cell* value = lisp::get_variable(*interpreter, "archive-name-code-page");
+    return lisp::is_string(value) ? std::string(value->text) : std::string();
+}
+
 bool archive_p(const std::string& base) {
     lisp::LispInterpreter* interpreter = lisp::current_interpreter();
     if (!interpreter || !lisp::function_exists(*interpreter, "archive-p")) return false;
