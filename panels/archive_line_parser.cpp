@@ -173,18 +173,34 @@ void read_link_name(std::string_view name, char type, bool any_hard_link, Listed
     if (type == 'd' && !member.name.empty() && member.name.back() != '/') member.name += '/';
 }
 
+// The next blank-separated field of text from pos on (pos moves past it);
+// empty at the end.
+std::string_view next_field(std::string_view text, std::size_t& pos) {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    std::size_t start = pos;
+    while (pos < text.size() && text[pos] != ' ') ++pos;
+    return text.substr(start, pos - start);
+}
+
 // bsdtar -tv: "perms links owner group size Mon dd hh:mm name", or
-// "Mon dd  yyyy"; devices show "major,minor" as their size.
+// "Mon dd  yyyy"; devices show "major,minor" as their size. The pattern
+// covers the eight fields before the name and the one blank after them;
+// it reads no groups (the matcher is many times faster without), so the
+// fields are then taken apart at their blanks, as the pattern has them.
 bool parse_bsdtar(std::string_view line, const std::tm& now, ListedMember& member) {
     static ArchivePattern pattern(
-        "\\([-dlhcbps]\\)[-rwxsStT]+[+]? +[0-9]+ +[^ ]+ +[^ ]+ +\\([0-9]+\\|[0-9]+,[0-9]+\\) "
-        "\\([A-Z][a-z][a-z]\\) +\\([0-9]+\\) +\\([0-9]+:[0-9]+\\|[0-9]+\\) \\(.*\\)");
+        "[-dlhcbps][-rwxsStT]+[+]? +[0-9]+ +[^ ]+ +[^ ]+ +\\([0-9]+\\|[0-9]+,[0-9]+\\) "
+        "[A-Z][a-z][a-z] +[0-9]+ +\\([0-9]+:[0-9]+\\|[0-9]+\\) ",
+        ArchivePattern::Groups::None);
     if (!pattern.match(line)) return false;
-    if (!read_ls_date(pattern.group(3), pattern.group(4), pattern.group(5), now, member)) return false;
+    std::string_view fields[8];
+    std::size_t pos = 0;
+    for (std::string_view& field : fields) field = next_field(line.substr(0, pattern.length()), pos);
+    if (!read_ls_date(fields[5], fields[6], fields[7], now, member)) return false;
     char type = line[0];
-    read_link_name(pattern.group(6), type, true, member);
-    member.size = type == 'c' || type == 'b' ? 0 : read_number(line, offset(pattern, 2));
-    member.attribute = unix_attributes(line.substr(0, 10));
+    read_link_name(line.substr(pattern.length()), type, true, member);
+    member.size = type == 'c' || type == 'b' ? 0 : read_number(fields[4], 0);
+    member.attribute = unix_attributes(fields[0]);
     member.encoding = NameEncoding::Utf8;
     return true;
 }
@@ -209,33 +225,36 @@ bool parse_tar(std::string_view line, ListedMember& member) {
 }
 
 // 7z's "Modified = yyyy-mm-dd hh:mm:ss", with a fraction of a second for
-// some hosts.
+// some hosts: the fields at their fixed places.
 bool read_seven_zip_date(std::string_view value, ListedMember& member) {
-    static ArchivePattern pattern("\\([0-9][0-9][0-9][0-9]\\)-\\([0-9][0-9]\\)-\\([0-9][0-9]\\) "
-                                  "\\([0-9][0-9]\\):\\([0-9][0-9]\\):\\([0-9][0-9]\\)");
+    static ArchivePattern pattern("[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]",
+                                  ArchivePattern::Groups::None);
     if (!pattern.match(value)) return false;
-    member.year = read_int(value, offset(pattern, 1));
-    member.month = read_int(value, offset(pattern, 2));
-    member.day = read_int(value, offset(pattern, 3));
-    member.hour = read_int(value, offset(pattern, 4));
-    member.minute = read_int(value, offset(pattern, 5));
-    member.second = read_int(value, offset(pattern, 6));
+    member.year = read_int(value, 0);
+    member.month = read_int(value, 5);
+    member.day = read_int(value, 8);
+    member.hour = read_int(value, 11);
+    member.minute = read_int(value, 14);
+    member.second = read_int(value, 17);
     return true;
 }
 
 // 7z's "Attributes = RHSDA -rw-r--r--": the DOS attribute letters, then the
 // Unix permissions of an archive made on a Unix host.
 void read_seven_zip_attributes(std::string_view value, ListedMember& member) {
-    static ArchivePattern pattern("\\([A-Z]*\\) *\\([-dlcbps][-rwxsStT]+\\)?");
+    static ArchivePattern pattern("[A-Z]* *\\([-dlcbps][-rwxsStT]+\\)?$", ArchivePattern::Groups::None);
     if (!pattern.match(value)) return;
+    std::size_t blank = value.find(' ');
+    std::string_view letters = value.substr(0, blank);
+    std::string_view permissions = blank == std::string_view::npos ? std::string_view() : value.substr(blank);
+    while (!permissions.empty() && permissions.front() == ' ') permissions.remove_prefix(1);
     unsigned attribute = 0;
-    for (char letter : pattern.group(1)) {
+    for (char letter : letters) {
         if (letter == 'R') attribute |= A_RONLY;
         if (letter == 'H') attribute |= A_HIDDEN;
         if (letter == 'S') attribute |= A_SYSTEM;
         if (letter == 'A') attribute |= A_ARCHIVE;
     }
-    std::string_view permissions = pattern.group(2);
     if (!permissions.empty()) {
         attribute |= unix_attributes(permissions);
         member.symbolic_link = permissions.front() == 'l';
@@ -243,22 +262,20 @@ void read_seven_zip_attributes(std::string_view value, ListedMember& member) {
     member.attribute = attribute;
 }
 
-// The value of a "key = value" line when its key is the given one.
-bool value_of(std::string_view line, std::string_view key, std::string_view& value) {
-    if (line.size() < key.size() + 3 || !line.starts_with(key) || line.substr(key.size(), 3) != " = ") return false;
-    value = line.substr(key.size() + 3);
+// A "key = value" line taken apart; false for any other line.
+bool key_and_value(std::string_view line, std::string_view& key, std::string_view& value) {
+    std::size_t equals = line.find(" = ");
+    if (equals == std::string_view::npos) return false;
+    key = line.substr(0, equals);
+    value = line.substr(equals + 3);
     return true;
 }
 
 // True when the space-separated words hold the given one.
 bool has_word(std::string_view words, std::string_view word) {
-    std::size_t start = 0;
-    while (start <= words.size()) {
-        std::size_t end = words.find(' ', start);
-        if (end == std::string_view::npos) end = words.size();
-        if (words.substr(start, end - start) == word) return true;
-        start = end + 1;
-    }
+    std::size_t pos = 0;
+    for (std::string_view each = next_field(words, pos); !each.empty(); each = next_field(words, pos))
+        if (each == word) return true;
     return false;
 }
 
@@ -270,6 +287,7 @@ bool dos_host(std::string_view host) { return host == "FAT" || host == "NTFS" ||
 int dos_era_year(int two_digits) { return two_digits >= 81 ? 1900 + two_digits : 2000 + two_digits; }
 
 std::string undo_tar_escapes(std::string_view text) {
+    if (text.find('\\') == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -349,8 +367,9 @@ void ListingScanner::zip_line(std::string_view text) {
 // wex uses are read; the rest of a block is passed over. 7z -ba prints
 // nothing but the blocks, so they count in any state.
 bool ListingScanner::seven_zip_line(std::string_view text) {
-    std::string_view value;
-    if (value_of(text, "Path", value)) {
+    std::string_view key, value;
+    bool property = key_and_value(text, key, value);
+    if (property && key == "Path") {
         finish_block();
         block_ = Block{};
         block_.open = true;
@@ -360,13 +379,14 @@ bool ListingScanner::seven_zip_line(std::string_view text) {
     if (!block_.open) return false;
     ListedMember& member = block_.member;
     if (text.empty()) finish_block();
-    else if (value_of(text, "Size", value)) member.size = read_number(value, 0);
-    else if (value_of(text, "Modified", value)) read_seven_zip_date(value, member);
-    else if (value_of(text, "Attributes", value)) read_seven_zip_attributes(value, member);
-    else if (value_of(text, "Folder", value)) block_.folder = value == "+";
-    else if (value_of(text, "Encrypted", value)) member.encrypted = value == "+";
-    else if (value_of(text, "Characteristics", value)) block_.utf8 = has_word(value, "UTF8");
-    else if (value_of(text, "Host OS", value)) block_.dos_host = dos_host(value);
+    if (!property) return true;
+    if (key == "Size") member.size = read_number(value, 0);
+    else if (key == "Modified") read_seven_zip_date(value, member);
+    else if (key == "Attributes") read_seven_zip_attributes(value, member);
+    else if (key == "Folder") block_.folder = value == "+";
+    else if (key == "Encrypted") member.encrypted = value == "+";
+    else if (key == "Characteristics") block_.utf8 = has_word(value, "UTF8");
+    else if (key == "Host OS") block_.dos_host = dos_host(value);
     return true;
 }
 

@@ -51,16 +51,23 @@ std::string without_dot_components(std::string_view name) {
 
 namespace {
 
+// True when a name has "." or empty components to fold.
+bool has_foldable_components(std::string_view name) {
+    return name.empty() || name == "." || name.front() == '/' || name.starts_with("./") || name.ends_with("/.") ||
+           name.find("//") != std::string_view::npos || name.find("/./") != std::string_view::npos;
+}
+
 // Checked again once the "." components are gone: "./\x" becomes "\x",
 // absolute to the path helpers, which take a backslash for a separator.
-std::string shown_name(std::string_view internal) {
+std::string shown_name(std::string internal) {
     if (escapes_directory(internal)) return std::string();
+    if (!has_foldable_components(internal)) return internal;
     std::string shown = without_dot_components(internal);
     return escapes_directory(shown) ? std::string() : shown;
 }
 
 struct Candidate {
-    const ListedMember* listed;
+    ListedMember* listed;
     std::string shown;
 };
 
@@ -73,14 +80,15 @@ bool below_link(const std::string& shown, const std::unordered_set<std::string>&
     return false;
 }
 
-ArchiveMember make_member(const Candidate& candidate, const util::CodePageNames& codePage) {
-    const ListedMember& m = *candidate.listed;
-    FileEntry entry(candidate.shown, m.size, dos_year(m.year), m.month, m.day, m.hour, m.minute, m.second,
-                    m.attribute);
+// The member of a candidate, whose name and shown name it takes over.
+ArchiveMember make_member(Candidate& candidate, const util::CodePageNames& codePage) {
+    ListedMember& m = *candidate.listed;
+    FileEntry entry(std::move(candidate.shown), m.size, dos_year(m.year), m.month, m.day, m.hour, m.minute,
+                    m.second, m.attribute);
     std::string link_raw;
     if (!m.hard_link_target.empty() && !shown_name(to_internal_as(m.hard_link_target, m.encoding, codePage)).empty())
         link_raw = m.hard_link_target;
-    return ArchiveMember{std::move(entry), m.name, std::move(link_raw), m.encrypted};
+    return ArchiveMember{std::move(entry), std::move(m.name), std::move(link_raw), m.encrypted};
 }
 
 }  // namespace
@@ -119,7 +127,7 @@ std::string shown_member_name(const ListedMember& member, const util::CodePageNa
 std::vector<ArchiveMember> make_members(std::vector<ListedMember> listed, const util::CodePageNames& codePage) {
     std::vector<Candidate> candidates;
     candidates.reserve(listed.size());
-    for (const ListedMember& member : listed) {
+    for (ListedMember& member : listed) {
         std::string shown = shown_member_name(member, codePage);
         if (!shown.empty()) candidates.push_back(Candidate{&member, std::move(shown)});
     }
