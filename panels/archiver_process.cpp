@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <string_view>
 
 #include "util/process_launch.h"
@@ -78,6 +79,15 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
     return out;
 }
 
+// bsdtar writes each line of its listing on its own, and a reader that
+// waits in read() is woken for every one: 20,000 members cost 20,000 reads
+// and as many switches between the two processes. After a read shorter
+// than this, the reader pauses for a millisecond, so that the lines come in
+// a few large reads; the pipe holds far more than an archiver prints in
+// that time.
+constexpr std::size_t kShortRead = 16 * 1024;
+constexpr long kPauseNanoseconds = 1000000;
+
 // Reads the pipe to its end, or until limit bytes have come; in the second
 // case the child's process group is killed.
 void read_output(int fd, pid_t pid, std::size_t limit, ArchiverRun& run) {
@@ -94,6 +104,10 @@ void read_output(int fd, pid_t pid, std::size_t limit, ArchiverRun& run) {
             return;
         }
         run.output.append(buffer, static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < kShortRead) {
+            timespec pause{0, kPauseNanoseconds};
+            nanosleep(&pause, nullptr);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -153,6 +154,14 @@ TEST(ArchiverProcess, OutputIsReadWholeAndTheChildCollected) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.size(), 3000000u);
     EXPECT_FALSE(run.cut);
+    // A line per write, as bsdtar writes its listing: the short reads are
+    // gathered, and nothing is lost.
+    auto lines = panels::run_archiver({"sh", "-c", "i=0; while [ $i -lt 3000 ]; do echo line $i; i=$((i+1)); done"},
+                                      -1, true);
+    EXPECT_EQ(lines.status, 0);
+    EXPECT_EQ(std::count(lines.output.begin(), lines.output.end(), '\n'), 3000);
+    EXPECT_TRUE(lines.output.starts_with("line 0\nline 1\n"));
+    EXPECT_TRUE(lines.output.ends_with("line 2998\nline 2999\n"));
     expect_no_children();
 }
 
