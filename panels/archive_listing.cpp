@@ -51,9 +51,9 @@ struct Placement {
 
 }  // namespace
 
-std::string archive_code_page(const std::string& requested) {
+std::string archive_code_page(const std::string& requested, bool isString) {
     if (requested.empty()) return kDefaultCodePage;
-    if (plain_code_page_name(requested) && util::CodePageNames(requested).valid()) return requested;
+    if (isString && plain_code_page_name(requested) && util::CodePageNames(requested).valid()) return requested;
     lisp::lisp_message(1, "archive-name-code-page: unknown code page \"%s\"; %s is used\n", requested.c_str(),
                        kDefaultCodePage);
     return kDefaultCodePage;

@@ -23,10 +23,11 @@
 
 namespace panels {
 
-// The code page archive-name-code-page asks for when iconv knows it and it
-// can be handed to an archiver as it is; else kDefaultCodePage, with a
-// message naming what was asked for. An empty request is the default.
-std::string archive_code_page(const std::string& requested);
+// The code page archive-name-code-page asks for when it is a string, iconv
+// knows it and it can be handed to an archiver as it is; else
+// kDefaultCodePage, with a message naming what was asked for. An empty
+// request is the default.
+std::string archive_code_page(const std::string& requested, bool isString = true);
 
 class ArchiveListing {
 public:

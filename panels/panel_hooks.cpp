@@ -5,6 +5,7 @@
 #include "lisp/cell.h"
 #include "lisp/evaluator.h"
 #include "lisp/interpreter.h"
+#include "lisp/printer.h"
 #include "lisp/world_version.h"
 #include "panels/file_entry.h"
 #include "panels/hook_answers.h"
@@ -98,11 +99,13 @@ int default_sort_type() {
     return lisp::int_value(lisp::get_variable(*interpreter, "default-sort-type"));
 }
 
-std::string archive_name_code_page() {
+CodePageSetting archive_name_code_page() {
     lisp::LispInterpreter* interpreter = lisp::current_interpreter();
     if (!interpreter) return {};
     const lisp::Cell* value = lisp::get_variable(*interpreter, "archive-name-code-page");
-    return lisp::is_string(value) ? std::string(value->text) : std::string();
+    if (!value) return {};
+    if (lisp::is_string(value)) return {value->text, true};
+    return {lisp::format_list(value), false};
 }
 
 bool archive_p(const std::string& base) {

@@ -225,6 +225,15 @@ TEST_F(ArchiveGoPanel, TheCodePageComesFromTheInitFile) {
     go(dos);
     EXPECT_EQ(set.listings[0]->codePage(), "CP932");
     EXPECT_EQ(messages(), "archive-name-code-page: unknown code page \"KLINGON\"; CP932 is used\n");
+    go(dir.path());
+    run("(setq archive-name-code-page 437)");
+    go(dos);
+    EXPECT_EQ(set.listings[0]->codePage(), "CP932");
+    EXPECT_EQ(messages(), "archive-name-code-page: unknown code page \"437\"; CP932 is used\n");
+    go(dir.path());
+    run("(setq archive-name-code-page nil)");
+    go(dos);
+    EXPECT_EQ(messages(), "") << "nil: the default";
 }
 
 }  // namespace
