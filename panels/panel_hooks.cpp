@@ -5,6 +5,7 @@
 #include "lisp/cell.h"
 #include "lisp/evaluator.h"
 #include "lisp/interpreter.h"
+#include "lisp/printer.h"
 #include "lisp/world_version.h"
 #include "panels/file_entry.h"
 #include "panels/hook_answers.h"
@@ -96,6 +97,15 @@ int default_sort_type() {
     lisp::LispInterpreter* interpreter = lisp::current_interpreter();
     if (!interpreter) return 0;
     return lisp::int_value(lisp::get_variable(*interpreter, "default-sort-type"));
+}
+
+CodePageSetting archive_name_code_page() {
+    lisp::LispInterpreter* interpreter = lisp::current_interpreter();
+    if (!interpreter) return {};
+    const lisp::Cell* value = lisp::get_variable(*interpreter, "archive-name-code-page");
+    if (!value) return {};
+    if (lisp::is_string(value)) return {value->text, true};
+    return {lisp::format_list(value), false};
 }
 
 bool archive_p(const std::string& base) {

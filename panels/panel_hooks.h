@@ -21,6 +21,13 @@ bool hidden_file_p(const std::string& name, unsigned attribute);
 void decide_file_color(FileEntry& entry);
 // The integer value of default-sort-type; 0 when unbound or nil.
 int default_sort_type();
+// The value of archive-name-code-page: its text (empty when it is unbound
+// or nil), or the Lisp notation of a value that is no string.
+struct CodePageSetting {
+    std::string text;
+    bool is_string = true;
+};
+CodePageSetting archive_name_code_page();
 // archive-p of the nearest existing ancestor; false when the function is
 // not defined (nothing is reported then) or answers nil.
 bool archive_p(const std::string& base);

@@ -53,7 +53,8 @@ std::unique_ptr<Directory> open_panel(PanelSet& set, int side, const std::string
     }
     if (!listing || new_base != old_base) {
         listing.reset();
-        listing = std::make_unique<ArchiveListing>(new_base);
+        hooks::CodePageSetting setting = hooks::archive_name_code_page();
+        listing = std::make_unique<ArchiveListing>(new_base, archive_code_page(setting.text, setting.is_string));
     }
     return std::make_unique<ArchiveDirectory>(path, listing.get());
 }

@@ -6,6 +6,9 @@
 # temporary directory is gone once the archive is left and at exit. An
 # archive, or a folder in it, named on the command line opens as going
 # there does.
+# Then a Japanese LZH (level 0, DOS separators) and a ZIP with code page 932
+# names: the names show as Japanese, F5 copies a member out under its name,
+# and a member below a directory is extracted with its content.
 # Usage: archive_tmux.sh [path/to/wex]   (default: the newest build*/wex)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -101,4 +104,105 @@ check_soon "the other side keeps its temporary directory" 1 temp_dirs
 key q
 check_soon "quitting removes that one too" 0 temp_dirs
 
+# --- Japanese archives -------------------------------------------------
+
+cp932() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
+# A number as little-endian bytes: le VALUE COUNT.
+le() {
+    local value=$1 i
+    for ((i = 0; i < $2; i++)); do
+        printf "\\$(printf '%03o' $((value & 255)))"
+        value=$((value >> 8))
+    done
+}
+bytes() { od -An -v -tu1 "$1"; }
+crc16() {  # file: the LHA CRC of its bytes
+    local crc=0 b i
+    for b in $(bytes "$1"); do
+        crc=$((crc ^ b))
+        for ((i = 0; i < 8; i++)); do
+            if ((crc & 1)); then crc=$(((crc >> 1) ^ 0xA001)); else crc=$((crc >> 1)); fi
+        done
+    done
+    echo $crc
+}
+# An LHA member with a level-0 header, stored: lzh_member NAME-FILE DATA-FILE.
+lzh_member() {
+    local header=$work/header size
+    size=$(stat -c %s "$2")
+    {
+        printf -- '-lh0-'
+        le "$size" 4
+        le "$size" 4
+        le $((0x5A2E5C21)) 4  # 2025-01-14 11:33:02, as DOS packs it
+        printf '\x20\x00'
+        le "$(stat -c %s "$1")" 1
+        cat "$1"
+        le "$(crc16 "$2")" 2
+    } >"$header"
+    local sum=0 b
+    for b in $(bytes "$header"); do sum=$(((sum + b) & 255)); done
+    le "$(stat -c %s "$header")" 1
+    le "$sum" 1
+    cat "$header" "$2"
+}
+
+mkdir -p "$work/jarc" "$work/out" "$work/jsrc"
+jp_lzh=$work/jarc/日本語.lzh
+: >"$jp_lzh"
+for member in "ソフト表示.txt" "データ\\表.txt" "ﾊﾝｶｸ.txt"; do
+    cp932 "$member" >"$work/name"
+    printf 'LZH %s\n' "$member" >"$work/data"
+    lzh_member "$work/name" "$work/data" >>"$jp_lzh"
+done
+printf '\0' >>"$jp_lzh"
+# zip stores the bytes of the names on the disk: code page 932 names, from
+# a Unix host, without the UTF-8 flag.
+(
+    cd "$work/jsrc" || exit 1
+    mkdir "$(cp932 "フォルダ")"
+    printf 'ZIP ソフト表示.txt\n' >"$(cp932 "ソフト表示.txt")"
+    printf 'ZIP フォルダ/表.txt\n' >"$(cp932 "フォルダ")/$(cp932 "表.txt")"
+    zip -qr "$work/jarc/jp.zip" .
+)
+
+# A session of its own, 80 x 24, on the same server.
+start_wex "$work/jarc" "$work/out"
+wait_for_text "jp.zip" || exit 1
+wait_for_text "日本語.lzh"
+
+# The panel shows jp.zip before 日本語.lzh (byte order): the cursor is on
+# jp.zip. Into the ZIP, F5 on its first member, then into フォルダ.
+key Enter
+wait_for_text "ソフト表示.txt" && wait_for_text "フォルダ/"
+key Down F5  # ソフト表示.txt (0x5C trail bytes)
+wait_for_text "to:"
+key Enter
+wait_for_text "Copy: 1 done"
+check "F5 copies a ZIP member out under its name" "ZIP ソフト表示.txt" "$(cat "$work/out/ソフト表示.txt" 2>/dev/null)"
+key Down Enter  # フォルダ/
+wait_for_text "表.txt"
+rm -f "$work/copied"
+key Down x
+check_soon "a ZIP member below a directory is extracted" "ZIP フォルダ/表.txt" "cat '$work/copied' 2>/dev/null"
+key BSpace
+wait_for_text "ソフト表示.txt"
+key BSpace
+check_soon "leaving the ZIP removes its temporary directory" 0 temp_dirs
+
+key Down Enter  # 日本語.lzh
+wait_for_text "ﾊﾝｶｸ.txt" && wait_for_text "データ/"
+key Down Down Enter  # ソフト表示.txt, データ/, into it
+wait_for_text "表.txt"
+key Down F5
+wait_for_text "to:"
+key Enter
+wait_for_text "Copy: 1 done"
+check "F5 copies an LHA member below a DOS-separated directory out" "LZH データ\\表.txt" \
+    "$(cat "$work/out/表.txt" 2>/dev/null)"
+key BSpace BSpace
+check_soon "leaving the LZH removes its temporary directory" 0 temp_dirs
+check "the copies arrived under their names, nothing else" "ソフト表示.txt 表.txt" "$(cd "$work/out" && echo *)"
+
+key q
 finish_checks
