@@ -1,3 +1,4 @@
+#include "app/builtin_registry.h"
 #include "app/application.h"
 
 #include <clocale>
@@ -100,7 +101,7 @@ int run(int argc, char** argv) {
     util::nls_init();
     lisp::write_stderr(std::string(kBanner) + "\n");
     LispRuntime lisp;
-    lisp.interpreter = std::make_unique<lisp::LispInterpreter>(kInitialCells);
+    lisp.interpreter = std::make_unique<lisp::LispInterpreter>(kInitialCells, app::builtin_registry());
     if (!lisp.interpreter->ready()) {
         lisp::write_stderr("Fail to initialize Lisp module.\n");
         return kExitNoInterpreter;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "app/builtin_registry.h"
 #include "bench/bench_tree.h"
 #include "lisp/collector.h"
 #include "lisp/evaluator.h"
@@ -44,7 +45,7 @@ public:
 // An interpreter with hooks like the default configuration's: dot-files
 // hidden, colours by kind of entry.
 struct Hooks {
-    Hooks() : interpreter(12000) {
+    Hooks() : interpreter(12000, app::builtin_registry()) {
         lisp::set_message_target(&silent);
         run("(defun hidden-file-p (name attr) (not (zerop (logand attr A_HIDDEN))))");
         run("(defun decide-file-color (name attr)"

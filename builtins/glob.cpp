@@ -239,7 +239,7 @@ bool Glob::match(std::string_view name) const {
 }
 
 const BuiltinEntry kGlobBuiltins[1] = {
-    {"glob-match", FunctionKind::Builtin, 2, bi_glob_match},
+    {"glob-match", FunctionKind::Builtin, 2, bi_glob_match, lisp::kRepeatable | lisp::kBorrowsArguments},
 };
 
 }  // namespace builtins

@@ -380,44 +380,32 @@ SplitWords split_words(std::string_view text) {
 }
 
 const BuiltinEntry kStringBuiltins[26] = {
-    {"char", kEvaluated, 2, bi_char},
-    {"concat", kEvaluated, kAnyArity, bi_concat},
-    {"index", kEvaluated, 2, bi_index},
-    {"rindex", kEvaluated, 2, bi_rindex},
-    {"sprintf", kEvaluated, kAnyArity, bi_sprintf},
-    {"strcat", kEvaluated, kAnyArity, bi_concat},
-    {"strchr", kEvaluated, 2, bi_index},
-    {"strcmp", kEvaluated, 2, bi_strcmp},
-    {"string", kEvaluated, 1, bi_string},
-    {"string!=", kEvaluated, 2, bi_string_not_equal},
-    {"string-downcase", kEvaluated, kAnyArity, bi_string_downcase},
-    {"string-fill", kEvaluated, 2, bi_string_fill},
-    {"string-split", kEvaluated, kAnyArity, bi_string_split},
-    {"string-tail=", kEvaluated, kAnyArity, bi_string_tail_equal},
-    {"string-upcase", kEvaluated, kAnyArity, bi_string_upcase},
-    {"string/=", kEvaluated, 2, bi_string_not_equal},
-    {"string<", kEvaluated, 2, bi_string_less},
-    {"string<=", kEvaluated, 2, bi_string_less_equal},
-    {"string=", kEvaluated, 2, bi_string_equal},
-    {"string==", kEvaluated, 2, bi_string_equal},
-    {"string>", kEvaluated, 2, bi_string_greater},
-    {"string>=", kEvaluated, 2, bi_string_greater_equal},
-    {"stristr", kEvaluated, 2, bi_stristr},
-    {"strrchr", kEvaluated, 2, bi_rindex},
-    {"strstr", kEvaluated, 2, bi_strstr},
-    {"subseq", kEvaluated, kAnyArity, bi_subseq},
+    {"char", kEvaluated, 2, bi_char, lisp::kRepeatable | lisp::kBorrowsArguments},
+    {"concat", kEvaluated, kAnyArity, bi_concat, lisp::kBorrowsArguments},
+    {"index", kEvaluated, 2, bi_index, lisp::kRepeatable | lisp::kBorrowsArguments},
+    {"rindex", kEvaluated, 2, bi_rindex, lisp::kRepeatable | lisp::kBorrowsArguments},
+    {"sprintf", kEvaluated, kAnyArity, bi_sprintf, lisp::kBorrowsArguments},
+    {"strcat", kEvaluated, kAnyArity, bi_concat, lisp::kBorrowsArguments},
+    {"strchr", kEvaluated, 2, bi_index, lisp::kRepeatable | lisp::kBorrowsArguments},
+    {"strcmp", kEvaluated, 2, bi_strcmp, lisp::kRepeatable | lisp::kBorrowsArguments},
+    {"string", kEvaluated, 1, bi_string, lisp::kBorrowsArguments},
+    {"string!=", kEvaluated, 2, bi_string_not_equal, lisp::kRepeatable | lisp::kBorrowsArguments},
+    {"string-downcase", kEvaluated, kAnyArity, bi_string_downcase, lisp::kBorrowsArguments},
+    {"string-fill", kEvaluated, 2, bi_string_fill, lisp::kBorrowsArguments},
+    {"string-split", kEvaluated, kAnyArity, bi_string_split, lisp::kBorrowsArguments},
+    {"string-tail=", kEvaluated, kAnyArity, bi_string_tail_equal, lisp::kRepeatable | lisp::kBorrowsArguments | lisp::kTestsEndings},
+    {"string-upcase", kEvaluated, kAnyArity, bi_string_upcase, lisp::kBorrowsArguments},
+    {"string/=", kEvaluated, 2, bi_string_not_equal, lisp::kRepeatable | lisp::kBorrowsArguments},
+    {"string<", kEvaluated, 2, bi_string_less, lisp::kRepeatable | lisp::kBorrowsArguments},
+    {"string<=", kEvaluated, 2, bi_string_less_equal, lisp::kRepeatable | lisp::kBorrowsArguments},
+    {"string=", kEvaluated, 2, bi_string_equal, lisp::kRepeatable | lisp::kBorrowsArguments},
+    {"string==", kEvaluated, 2, bi_string_equal, lisp::kRepeatable | lisp::kBorrowsArguments},
+    {"string>", kEvaluated, 2, bi_string_greater, lisp::kRepeatable | lisp::kBorrowsArguments},
+    {"string>=", kEvaluated, 2, bi_string_greater_equal, lisp::kRepeatable | lisp::kBorrowsArguments},
+    {"stristr", kEvaluated, 2, bi_stristr, lisp::kRepeatable | lisp::kBorrowsArguments},
+    {"strrchr", kEvaluated, 2, bi_rindex, lisp::kRepeatable | lisp::kBorrowsArguments},
+    {"strstr", kEvaluated, 2, bi_strstr, lisp::kRepeatable | lisp::kBorrowsArguments},
+    {"subseq", kEvaluated, kAnyArity, bi_subseq, lisp::kBorrowsArguments},
 };
 
 }  // namespace builtins
-
-namespace lisp {
-
-bool tests_text_endings(Handler handler) { return handler == builtins::bi_string_tail_equal; }
-
-int first_ending_place(std::string_view text, const std::vector<std::optional<std::string>>& endings) {
-    for (std::size_t i = 0; i < endings.size(); ++i)
-        if (endings[i] && util::has_suffix_ignore_case(text, *endings[i])) return static_cast<int>(i + 1);
-    return 0;
-}
-
-}  // namespace lisp

@@ -1,3 +1,4 @@
+#include "app/builtin_registry.h"
 #include "commands/window_commands.h"
 
 #include <sys/ioctl.h>
@@ -43,7 +44,7 @@ screen::Window* window_of(Cell* number) { return app::app_state().window(lisp::i
 // Joins values exactly as concat does, by calling concat's own handler.
 Cell* concatenate(LispInterpreter& interpreter, Cell* args, int count) {
     static const lisp::Handler concat = [] {
-        for (const lisp::BuiltinEntry& row : lisp::builtin_registry())
+        for (const lisp::BuiltinEntry& row : app::builtin_registry())
             if (std::strcmp(row.name, "concat") == 0) return row.handler;
         return lisp::Handler{nullptr};
     }();

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "lisp/hook_arguments.h"
 #include "lisp/limalloc.h"
 #include "lisp/message.h"
 #include "lisp/messages.h"
 #include "lisp/pool.h"
+#include "lisp/symbol.h"
 #include "util/dbcs.h"
 
 namespace lisp {
@@ -30,6 +30,10 @@ Cell* make_text_cell(CellType type, char* text) {
     }
     cell->type = type;
     cell->text = text;
+    if (type == CellType::Symbol) {
+        SymbolTable* symbols = current_symbols();
+        cell->symbol = symbols ? symbols->intern(text) : nullptr;
+    }
     return cell;
 }
 
@@ -95,6 +99,8 @@ Cell* copy_atom(const Cell* source) {
         Cell* cell = new_cell();
         if (!cell) return nullptr;
         *cell = *source;
+        // An argument's integer is copied as the permanent cells are.
+        if (cell->mark == kArgumentMark) cell->mark = 1;
         return cell;
     }
     case CellType::Error:
@@ -204,11 +210,6 @@ Cell* copy_tree(const Cell* cell) {
         }
     }
     return result;
-}
-
-void set_hook_argument_cells(const Cell* first, std::size_t count) {
-    detail::hook_cells_begin = reinterpret_cast<std::uintptr_t>(first);
-    detail::hook_cells_end = reinterpret_cast<std::uintptr_t>(first + count);
 }
 
 int list_length(const Cell* list) {

@@ -7,8 +7,14 @@
 //   integer cell is never changed after it is made.
 // - A String or Symbol owns its NUL-terminated text, taken from limalloc and
 //   given back by the collector.
+// - A Symbol cell also points at the interned record of its name (see
+//   symbol.h); null only when that record could not be made.
 // - Cells are freed only by the collector, which runs between key commands,
 //   never during an evaluation: a cell held only by a native frame is safe.
+// - A cell of mark kArgumentMark belongs to the argument frame of one call
+//   from native code into Lisp (see evaluator.h) and lives only as long as
+//   that call. A value stored to outlast an evaluation step, in a variable
+//   or in a new pair, is therefore a copy of such a cell (lasting_value).
 #pragma once
 
 #include <cstddef>
@@ -25,16 +31,24 @@ enum class CellType : std::int32_t {
     Integer = 4,
 };
 
+struct Symbol;
+
 struct Cell {
     CellType type;
-    std::uint8_t mark;  // 0 unmarked, 1 marked by the collector or permanent
+    std::uint8_t mark;  // 0 unmarked, 1 marked by the collector or permanent, or kArgumentMark
     union {
         Cell* car;
         char* text;
         std::int32_t value;
     };
-    Cell* cdr;  // meaningful for Cons only
+    union {
+        Cell* cdr;       // Cons
+        Symbol* symbol;  // Symbol: the interned record of its name
+    };
 };
+
+// Cells outside the pool that carry one native call's arguments.
+constexpr std::uint8_t kArgumentMark = 2;
 
 inline bool is_cons(const Cell* c) { return c && c->type == CellType::Cons; }
 inline bool is_string(const Cell* c) { return c && c->type == CellType::String; }
@@ -76,6 +90,11 @@ void mark_tree(Cell* cell, std::uint8_t mark);
 // String/Symbol gives its text back; with free_cell the cell returns to the
 // pool. Cells with mark 1 are left alone.
 void release_tree(Cell* cell, bool free_cell);
+
+// The value to store where it may outlast the evaluation step that has it:
+// value itself, or a copy when it is a cell of a native call's arguments.
+inline bool is_argument_cell(const Cell* c) { return c && c->mark == kArgumentMark; }
+inline Cell* lasting_value(Cell* value) { return is_argument_cell(value) ? copy_tree(value) : value; }
 
 // Builds a list from values; for native code.
 class ListBuilder {

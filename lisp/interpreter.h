@@ -3,13 +3,16 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "lisp/argument_frame.h"
 #include "lisp/cell.h"
 #include "lisp/function_table.h"
 #include "lisp/interrupt.h"
 #include "lisp/pool.h"
+#include "lisp/symbol.h"
 #include "lisp/text_trace.h"
 #include "lisp/variable_table.h"
 
@@ -26,8 +29,9 @@ public:
 
 class LispInterpreter {
 public:
-    // capacity: cells of the pool's first chunk.
-    explicit LispInterpreter(int capacity);
+    // capacity: cells of the pool's first chunk; registry: every built-in
+    // the interpreter knows (the program composes it; see core_builtins).
+    LispInterpreter(int capacity, std::span<const BuiltinEntry> registry);
     ~LispInterpreter();
     LispInterpreter(const LispInterpreter&) = delete;
     LispInterpreter& operator=(const LispInterpreter&) = delete;
@@ -35,6 +39,7 @@ public:
     bool ready() const { return ready_; }
 
     ChipAlloc& pool() { return *pool_; }
+    SymbolTable& symbols() { return *symbols_; }
     VariableTable& variables() { return *variables_; }
     FunctionTable& functions() { return *functions_; }
 
@@ -42,10 +47,14 @@ public:
     void remove_root_source(RootSource* source);
     const std::vector<RootSource*>& root_sources() const { return root_sources_; }
 
-    // Four cells outside the pool for the argument lists of native calls
-    // into Lisp, and the text their string cell shows.
-    Cell scratch[4] = {};
-    std::string scratch_text;
+    // The argument frames of the native calls into Lisp, one per level of
+    // such calls in progress (see argument_frame.h).
+    std::vector<std::unique_ptr<ArgumentFrame>> argument_frames;
+    int native_calls = 0;
+
+    // The usage text of the built-in that runs, for argcheck (nullptr
+    // outside one, or for a row without).
+    const char* running_usage = nullptr;
 
     Cell* current_expression = nullptr;  // the top-level form a load evaluates (a root)
     Tokenizer* current_tokenizer = nullptr;
@@ -70,6 +79,8 @@ public:
     int steps_until_interrupt_check = kStepsBetweenInterruptChecks;
 
 private:
+    // The symbols outlive the tables, whose bindings and entries they point at.
+    std::unique_ptr<SymbolTable> symbols_;
     std::unique_ptr<ChipAlloc> pool_;
     std::unique_ptr<VariableTable> variables_;
     std::unique_ptr<FunctionTable> functions_;
@@ -88,6 +99,10 @@ int load_file(LispInterpreter& interpreter, const std::string& path);
 Cell* eval_text(LispInterpreter& interpreter, const char* text);
 
 extern const BuiltinEntry kInterpreterBuiltins[2];
+
+// The families of built-ins the interpreter itself defines (evaluation,
+// binding, reading, loading, printing), for a registry to include.
+std::span<const std::span<const BuiltinEntry>> core_builtins();
 
 // Native access to Lisp state, by a static name (a literal).
 Cell* get_variable(LispInterpreter& interpreter, const char* name);

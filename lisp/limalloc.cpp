@@ -55,7 +55,6 @@ void lifree(void* block) {
         return;
     }
     r.arena.release(block);
-    ++detail::free_generation;
 }
 
 void limalloc_free_all() {
@@ -66,7 +65,6 @@ void limalloc_free_all() {
     r.blocks = PointerSet{};
     r.virtual_count = 0;
     r.reserved = kInitialReserved;
-    ++detail::free_generation;
 }
 
 void limalloc_account(int delta) {

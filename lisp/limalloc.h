@@ -25,15 +25,6 @@ struct LimallocStats {
 };
 LimallocStats limalloc_stats();
 
-namespace detail {
-inline unsigned long free_generation = 0;
-}
-
-// Counts the frees of registered blocks. While it stays the same, no text
-// has been freed, so a remembered text address still holds the same text.
-// Inline: every cached name lookup asks.
-inline unsigned long limalloc_free_generation() { return detail::free_generation; }
-
 // Copies a text into a registered block; null when the heap refuses.
 char* limalloc_copy(const char* text, std::size_t length);
 

@@ -1,3 +1,4 @@
+#include "app/builtin_registry.h"
 #include "tests/support/lisp_fixture.h"
 
 #include "lisp/evaluator.h"
@@ -7,7 +8,7 @@
 namespace testsupport {
 
 void LispTest::SetUp() {
-    interpreter = std::make_unique<lisp::LispInterpreter>(12000);
+    interpreter = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
     ASSERT_TRUE(interpreter->ready());
     lisp::set_message_target(&captured);
 }
