@@ -17,21 +17,16 @@
 #include "lisp/collector.h"
 #include "lisp/interpreter.h"
 #include "lisp/message.h"
-#include "panels/directory_prefetch.h"
 #include "screen/curses_backend.h"
 #include "screen/keyboard.h"
 #include "util/dbcs.h"
 #include "util/encoding.h"
-#include "util/prefault.h"
 
 namespace app {
 
 namespace {
 
 constexpr int kExitNoTerminal = 1;
-// Heap kept spare and mapped at start: most of what a start on a directory
-// of a thousand files takes from it.
-constexpr std::size_t kStartHeap = 768 * 1024;
 
 // The interpreter and the key map, whose nodes the interpreter owns: the
 // map goes first.
@@ -82,7 +77,6 @@ void load_command_line_files(lisp::LispInterpreter& interpreter, const CommandLi
 }
 
 int run(int argc, char** argv) {
-    util::prefault_heap(kStartHeap);
     survive_broken_pipes();
     std::setlocale(LC_ALL, "");
     util::encoding_init();
@@ -96,8 +90,6 @@ int run(int argc, char** argv) {
         return kExitOk;
     }
 
-    // The first panel's directory is read while the rest starts.
-    if (!line.batch) panels::prefetch_directory(start_directory(line.left_directory));
     util::nls_init();
     lisp::write_stderr(std::string(kBanner) + "\n");
     LispRuntime lisp;

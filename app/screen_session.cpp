@@ -81,9 +81,9 @@ void ScreenSession::make_windows() {
     entry(state_, kRightPanelWindow)->show();
 }
 
-// Both panels usually start in the same directory: it is read once and
-// the right panel gets a copy of what the left one read (hook answers
-// included), which halves the start-up time in a large directory.
+// Each panel reads its directory, the same one or not: the hooks are asked
+// for both, as often as a reading asks them (their kept answers make the
+// second reading of one directory cheap).
 void ScreenSession::make_panels(const std::string& left, const std::string& right) {
     std::string directories[2] = {left, right};
     auto& made = state_.panel_set.panels;
@@ -92,8 +92,7 @@ void ScreenSession::make_panels(const std::string& left, const std::string& righ
         directory = start_directory(directory);
         screen::Window* window = entry(state_, side).get();
         state_.panel_set.windows[side] = window;
-        if (side == 1 && directory == directories[0]) made[side] = panels::Directory::twin(*made[0]);
-        else made[side] = std::make_unique<panels::Directory>(directory);
+        made[side] = std::make_unique<panels::Directory>(directory);
         made[side]->setWindow(window);
     }
 }

@@ -6,7 +6,6 @@
 
 #include "lisp/message.h"
 #include "panels/directory_reader.h"
-#include "panels/entry_pool.h"
 #include "panels/panel_hooks.h"
 #include "util/dbcs.h"
 #include "util/encoding.h"
@@ -44,19 +43,6 @@ Directory::Directory(const std::string& path) : path_(panel_path(path)) {
 }
 
 Directory::Directory(const std::string& path, NoRead) : path_(panel_path(path)) {}
-
-std::unique_ptr<Directory> Directory::twin(const Directory& first) {
-    std::unique_ptr<Directory> copy(new Directory(first.path_, NoRead{}));
-    copy->entries_.reserve(first.entries_.size());
-    entry_pool::visit_in_order(first.entries_, [&](std::size_t i) {
-        copy->entries_.push_back(std::make_unique<FileEntry>(*first.entries_[i]));
-    });
-    copy->cursor_ = first.cursor_;
-    copy->top_ = first.top_;
-    copy->showAll_ = first.showAll_;
-    copy->sortType_ = first.sortType_;
-    return copy;
-}
 
 Directory::~Directory() = default;
 

@@ -31,11 +31,6 @@ public:
     // Reads path (internal encoding, '/' separators) and sorts it by
     // default-sort-type. Nothing is painted before setWindow.
     explicit Directory(const std::string& path);
-    // A second panel on the directory `first` was just made on, before it
-    // got a window: its entries with their colours, its order and cursor,
-    // without reading again. The hooks answer the same for the same name
-    // and attribute, so a second read would show exactly this.
-    static std::unique_ptr<Directory> twin(const Directory& first);
     virtual ~Directory();
     Directory(const Directory&) = delete;
     Directory& operator=(const Directory&) = delete;

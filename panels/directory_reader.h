@@ -1,5 +1,8 @@
 // Reading one directory of the file system: every record with the
 // attribute bits, size and DOS-packed modification time the panels show.
+// Plain and synchronous: the names are listed, then each record is looked
+// at (fstatat, and the stored attribute bits unless the directory's
+// attribute memory knows there are none) just before it is visited.
 #pragma once
 
 #include <cstddef>
@@ -25,5 +28,9 @@ struct DirectoryRecord {
 // when given, learns the number of records before the first visit.
 bool read_directory(const std::string& path, const std::function<void(const DirectoryRecord&)>& visit,
                     const std::function<void(std::size_t)>& expect = nullptr);
+
+// The path in the system encoding of the directory at path (internal
+// encoding), ending in '/' (empty for an empty path).
+std::string listing_path(const std::string& path);
 
 }  // namespace panels
