@@ -13,6 +13,7 @@
 #include "app/exe_directory.h"
 #include "app/flush_before_wait.h"
 #include "app/key_map.h"
+#include "app/lisp_panel_hooks.h"
 #include "app/screen_session.h"
 #include "lisp/collector.h"
 #include "lisp/interpreter.h"
@@ -33,8 +34,11 @@ constexpr int kExitNoTerminal = 1;
 struct LispRuntime {
     std::unique_ptr<lisp::LispInterpreter> interpreter;
     std::unique_ptr<KeyMap> keys;
+    // Panels made while the init file runs ask its hooks as well.
+    std::unique_ptr<InstalledLispHooks> hooks;
 
     ~LispRuntime() {
+        hooks.reset();
         app_state().key_map = nullptr;
         keys.reset();
         interpreter.reset();
@@ -99,6 +103,7 @@ int run(int argc, char** argv) {
         return kExitNoInterpreter;
     }
     lisp.keys = std::make_unique<KeyMap>(*lisp.interpreter);
+    lisp.hooks = std::make_unique<InstalledLispHooks>(*lisp.interpreter);
     AppState& state = app_state();
     state.key_map = lisp.keys.get();
     state.exe_directory = find_exe_directory(argv[0], std::getenv("PATH"));

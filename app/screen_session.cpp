@@ -37,7 +37,7 @@ void hide_and_destroy(AppState& state, int number) {
 }  // namespace
 
 ScreenSession::ScreenSession(lisp::LispInterpreter& interpreter, AppState& state, KeyMap& keys)
-    : interpreter_(interpreter), state_(state), keys_(keys) {}
+    : interpreter_(interpreter), state_(state), keys_(keys), hooks_(interpreter) {}
 
 ScreenSession::~ScreenSession() { finish(); }
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/builtin_registry.h"
+#include "app/lisp_panel_hooks.h"
 #include "bench/bench_tree.h"
 #include "lisp/collector.h"
 #include "lisp/evaluator.h"
@@ -58,6 +59,7 @@ struct Hooks {
 
     Silent silent;
     lisp::LispInterpreter interpreter;
+    app::InstalledLispHooks hooks{interpreter};
 };
 
 // The panels' memory of large directories goes to a cache folder of the

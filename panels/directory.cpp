@@ -6,7 +6,6 @@
 
 #include "lisp/message.h"
 #include "panels/directory_reader.h"
-#include "panels/panel_hooks.h"
 #include "util/dbcs.h"
 #include "util/encoding.h"
 #include "util/path.h"
@@ -36,24 +35,24 @@ std::string joined(const std::string& path, const std::string& name) {
 
 }  // namespace
 
-Directory::Directory(const std::string& path) : path_(panel_path(path)) {
+Directory::Directory(const std::string& path, PanelHooks& hooks) : hooks_(hooks), path_(panel_path(path)) {
     readEntries();
     clampCursor();
-    sort(hooks::default_sort_type());
+    sort(hooks_.default_sort_type());
 }
 
-Directory::Directory(const std::string& path, NoRead) : path_(panel_path(path)) {}
+Directory::Directory(const std::string& path, NoRead, PanelHooks& hooks) : hooks_(hooks), path_(panel_path(path)) {}
 
 Directory::~Directory() = default;
 
 void Directory::readEntries() {
     ++busy_;
-    bool filter = showAll_ == 0 && hooks::hidden_filter_available();
+    bool filter = showAll_ == 0 && hooks_.hidden_filter_available();
     bool root = is_root(path_);
     read_directory(
         path_,
         [&](const DirectoryRecord& record) {
-            if (filter && hooks::hidden_file_p(record.name, record.attribute)) return;
+            if (filter && hooks_.hidden_file_p(record.name, record.attribute)) return;
             if (record.name == "." || (root && record.name == "..")) return;
             add(std::make_unique<FileEntry>(record.name, record.size, record.attribute, record.date, record.time));
         },
@@ -70,7 +69,7 @@ void Directory::clampCursor() {
 
 Directory& Directory::add(std::unique_ptr<FileEntry> entry) {
     if (!entry) return *this;
-    hooks::decide_file_color(*entry);
+    hooks_.decide_file_color(*entry);
     entries_.push_back(std::move(entry));
     return *this;
 }

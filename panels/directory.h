@@ -1,7 +1,8 @@
 // Directory: one file panel. The entries of one directory in panel order, a
 // cursor, a scroll position, selection marks, and the painting of all this
-// into the panel's window. Three decisions are asked of the Lisp side:
-// hidden-file-p, default-sort-type and decide-file-color.
+// into the panel's window. Three decisions are asked of the hooks it was
+// made with (see panel_hooks.h): the hidden-file filter, the default sort
+// type and the colours of each entry.
 //
 // Entries are kept in a vector: reaching entry i never walks a list, so a
 // panel of 100,000 entries stays fast.
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "panels/file_entry.h"
+#include "panels/panel_hooks.h"
 
 namespace screen {
 class Window;
@@ -28,9 +30,9 @@ constexpr int ST_LENGTH = 4;
 
 class Directory {
 public:
-    // Reads path (internal encoding, '/' separators) and sorts it by
-    // default-sort-type. Nothing is painted before setWindow.
-    explicit Directory(const std::string& path);
+    // Reads path (internal encoding, '/' separators) and sorts it by the
+    // default sort type, asking hooks. Nothing is painted before setWindow.
+    explicit Directory(const std::string& path, PanelHooks& hooks = installed_hooks());
     virtual ~Directory();
     Directory(const Directory&) = delete;
     Directory& operator=(const Directory&) = delete;
@@ -89,7 +91,7 @@ public:
 protected:
     // For archive panels: a panel on a path that is not read from disk.
     struct NoRead {};
-    Directory(const std::string& path, NoRead);
+    Directory(const std::string& path, NoRead, PanelHooks& hooks = installed_hooks());
 
     // Reading steps shared by the constructor and reload: the records of
     // path_ through hidden-file-p into add, then the cursor kept in range.
@@ -100,6 +102,7 @@ protected:
     // The one shape of every cursor move: set, keep in view, repaint.
     void moveCursor(int index);
 
+    PanelHooks& hooks_;  // not owned
     std::vector<std::unique_ptr<FileEntry>> entries_;
     int cursor_ = 1;
     int top_ = 0;

@@ -47,7 +47,7 @@ LeftPanel leave(PanelSet& set, int side) {
 std::unique_ptr<Directory> open_panel(PanelSet& set, int side, const std::string& path, const std::string& new_base,
                                       const std::string& old_base) {
     std::unique_ptr<ArchiveListing>& listing = set.listings[side];
-    if (!hooks::archive_p(new_base)) {
+    if (!installed_hooks().archive_p(new_base)) {
         listing.reset();
         return std::make_unique<Directory>(path);
     }

@@ -10,11 +10,13 @@ namespace testsupport {
 void LispTest::SetUp() {
     interpreter = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
     ASSERT_TRUE(interpreter->ready());
+    hooks = std::make_unique<app::InstalledLispHooks>(*interpreter);
     lisp::set_message_target(&captured);
 }
 
 void LispTest::TearDown() {
     lisp::set_message_target(nullptr);
+    hooks.reset();
     interpreter.reset();
 }
 
