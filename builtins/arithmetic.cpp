@@ -6,16 +6,11 @@
 
 #include <cstdint>
 
+#include "builtins/family.h"
 #include "builtins/messages.h"
 #include "lisp/message.h"
 
 namespace builtins {
-
-using lisp::BuiltinEntry;
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::kAnyArity;
-using lisp::LispInterpreter;
 
 namespace {
 
@@ -30,13 +25,6 @@ Cell* truth(bool yes) { return yes ? lisp::t_cell() : nullptr; }
 
 Cell* first_arg(Cell* args) { return lisp::car(args); }
 Cell* second_arg(Cell* args) { return lisp::car(lisp::cdr(args)); }
-
-// Reports the usage text and answers false when there are too few operands.
-bool enough(int count, int minimum, const util::MessageText& usage) {
-    if (count >= minimum) return true;
-    lisp::lisp_message(1, "%s", usage.c_str());
-    return false;
-}
 
 // Folds the operands left to right with op, starting from the first.
 template <typename Op>
@@ -54,24 +42,24 @@ Word quotient(Word numerator, Word denominator) {
 }
 
 Cell* bi_add(LispInterpreter&, Cell* args, int count) {
-    if (!enough(count, 2, msg::kAddNeedsTwo)) return nullptr;
+    if (count < 2) return lisp::fail(msg::kAddNeedsTwo);
     return fold(args, [](Word a, Word b) { return a + b; });
 }
 
 Cell* bi_subtract(LispInterpreter&, Cell* args, int count) {
-    if (!enough(count, 2, msg::kSubtractNeedsTwo)) return nullptr;
+    if (count < 2) return lisp::fail(msg::kSubtractNeedsTwo);
     return fold(args, [](Word a, Word b) { return a - b; });
 }
 
 Cell* bi_multiply(LispInterpreter&, Cell* args, int count) {
-    if (!enough(count, 2, msg::kMultiplyNeedsTwo)) return nullptr;
+    if (count < 2) return lisp::fail(msg::kMultiplyNeedsTwo);
     return fold(args, [](Word a, Word b) { return a * b; });
 }
 
 // A zero denominator is reported each time and skipped; the call still
 // yields a number.
 Cell* bi_divide(LispInterpreter&, Cell* args, int count) {
-    if (!enough(count, 2, msg::kDivideNeedsTwo)) return nullptr;
+    if (count < 2) return lisp::fail(msg::kDivideNeedsTwo);
     return fold(args, [](Word a, Word b) {
         if (b != 0) return quotient(a, b);
         lisp::lisp_message(1, "%s", msg::kDivisionByZero.c_str());
@@ -80,23 +68,23 @@ Cell* bi_divide(LispInterpreter&, Cell* args, int count) {
 }
 
 Cell* bi_logand(LispInterpreter&, Cell* args, int count) {
-    if (!enough(count, 1, msg::kLogandNeedsOne)) return nullptr;
+    if (count < 1) return lisp::fail(msg::kLogandNeedsOne);
     return fold(args, [](Word a, Word b) { return a & b; });
 }
 
 Cell* bi_logior(LispInterpreter&, Cell* args, int count) {
-    if (!enough(count, 1, msg::kLogiorNeedsOne)) return nullptr;
+    if (count < 1) return lisp::fail(msg::kLogiorNeedsOne);
     return fold(args, [](Word a, Word b) { return a | b; });
 }
 
 Cell* bi_logxor(LispInterpreter&, Cell* args, int count) {
-    if (!enough(count, 2, msg::kLogxorNeedsTwo)) return nullptr;
+    if (count < 2) return lisp::fail(msg::kLogxorNeedsTwo);
     return fold(args, [](Word a, Word b) { return a ^ b; });
 }
 
 // Logical exclusive or: the arguments count by truth, not by value.
 Cell* bi_eor(LispInterpreter&, Cell* args, int count) {
-    if (!enough(count, 2, msg::kXorNeedsTwo)) return nullptr;
+    if (count < 2) return lisp::fail(msg::kXorNeedsTwo);
     bool odd = false;
     for (; lisp::is_cons(args); args = args->cdr) odd = odd != (args->car != nullptr);
     return truth(odd);

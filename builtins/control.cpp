@@ -1,15 +1,10 @@
 #include "builtins/control.h"
 
+#include "builtins/family.h"
 #include "lisp/evaluator.h"
 #include "lisp/message.h"
 
 namespace builtins {
-
-using lisp::BuiltinEntry;
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::kAnyArity;
-using lisp::LispInterpreter;
 
 namespace {
 

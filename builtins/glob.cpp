@@ -4,15 +4,12 @@
 #include <array>
 #include <cstring>
 
+#include "builtins/family.h"
 #include "lisp/message.h"
 #include "util/dbcs.h"
 
 namespace builtins {
 
-using lisp::BuiltinEntry;
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::LispInterpreter;
 using namespace glob_token;
 
 namespace {

@@ -3,16 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "builtins/family.h"
 #include "builtins/messages.h"
 #include "lisp/message.h"
 
 namespace builtins {
-
-using lisp::BuiltinEntry;
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::kAnyArity;
-using lisp::LispInterpreter;
 
 namespace {
 

@@ -4,16 +4,12 @@
 
 #include <string>
 
+#include "builtins/family.h"
 #include "builtins/messages.h"
 #include "lisp/message.h"
 #include "util/path.h"
 
 namespace builtins {
-
-using lisp::BuiltinEntry;
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::LispInterpreter;
 
 namespace {
 

@@ -463,8 +463,7 @@ bool argcheck(LispInterpreter& interpreter, bool ok, const char* text) {
 
 Cell* usage_error(LispInterpreter& interpreter, const char* text) {
     if (!text) text = interpreter.running_usage;
-    if (text) lisp_message(1, "%s", text);
-    return nullptr;
+    return text ? fail(text) : nullptr;
 }
 
 const BuiltinEntry kEvaluatorBuiltins[4] = {
