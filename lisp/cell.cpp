@@ -212,12 +212,6 @@ Cell* copy_tree(const Cell* cell) {
     return result;
 }
 
-int list_length(const Cell* list) {
-    int n = 0;
-    for (; is_cons(list); list = list->cdr) ++n;
-    return n;
-}
-
 void mark_tree(Cell* cell, std::uint8_t mark) {
     std::vector<Cell*> work{cell};
     while (!work.empty()) {

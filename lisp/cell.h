@@ -81,8 +81,13 @@ Cell* small_integer(unsigned v);
 // Deep copy: conses copied, texts duplicated, integers made into new pool
 // cells. Safe for structure of any depth.
 Cell* copy_tree(const Cell* cell);
-// Number of conses along the cdr chain.
-int list_length(const Cell* list);
+// Number of conses along the cdr chain. Inline: every call counts its
+// arguments.
+inline int list_length(const Cell* list) {
+    int n = 0;
+    for (; is_cons(list); list = list->cdr) ++n;
+    return n;
+}
 // Sets mark on the cell and everything reachable, stopping at cells that
 // already carry it (so shared and circular structure is safe).
 void mark_tree(Cell* cell, std::uint8_t mark);

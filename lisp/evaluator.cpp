@@ -41,17 +41,6 @@ private:
     LispInterpreter& interpreter_;
 };
 
-// The native stack an evaluation may take: kMaxEvalStackBytes, or half the
-// stack the process has when the user set a smaller one.
-long eval_stack_limit() {
-    static const long limit = [] {
-        rlimit stack{};
-        if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY) return kMaxEvalStackBytes;
-        return std::min(kMaxEvalStackBytes, static_cast<long>(stack.rlim_cur / 2));
-    }();
-    return limit;
-}
-
 // True when this evaluation is nested too deeply, by count or by the stack
 // its frames take (the frame address, not a local's: the sanitizers may
 // keep locals elsewhere). The stack grows downwards.
@@ -60,7 +49,7 @@ bool nested_too_deeply(const LispInterpreter& interpreter) {
     if (!interpreter.eval_stack_base) return false;
     auto base = reinterpret_cast<std::uintptr_t>(interpreter.eval_stack_base);
     auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    return here < base && base - here > static_cast<std::uintptr_t>(eval_stack_limit());
+    return here < base && base - here > static_cast<std::uintptr_t>(interpreter.eval_stack_limit);
 }
 
 [[gnu::noinline]] void ask_interrupt_source(LispInterpreter& interpreter) {
@@ -125,7 +114,7 @@ private:
     std::vector<T> more_;
 };
 
-Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args, int count, bool evaluate) {
+[[gnu::noinline]] Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args, int count, bool evaluate) {
     CallList<Cell*> values;
     for (int i = 0; i < count; ++i, args = cdr(args))
         values.push_back(evaluate ? evaluate_argument(interpreter, car(args)) : car(args));
@@ -234,13 +223,9 @@ Cell* call_handler(LispInterpreter& interpreter, const Callee& callee, Cell* val
     return run_handler(interpreter, callee, values, count);
 }
 
-Cell* call_builtin(LispInterpreter& interpreter, const Callee& callee, Cell* args, int count, bool evaluate) {
-    if (!evaluate) return run_handler(interpreter, callee, args, count);
-    if (callee.traits & kBorrowsArguments) {
-        BorrowedArguments values(interpreter, args, count);
-        if (interpreter.unwinding) return nullptr;
-        return call_handler(interpreter, callee, values.list(), count);
-    }
+// The evaluated arguments in a fresh list of pool cells, for a handler
+// that may keep it.
+[[gnu::noinline]] Cell* call_with_fresh_list(LispInterpreter& interpreter, const Callee& callee, Cell* args, int count) {
     ListBuilder values;
     for (int i = 0; i < count; ++i, args = cdr(args)) {
         Cell* value = evaluate_argument(interpreter, car(args));
@@ -259,13 +244,22 @@ Cell* call_builtin(LispInterpreter& interpreter, const Callee& callee, Cell* arg
     return call_handler(interpreter, callee, values.list(), count);
 }
 
-// Calls the function of entry index, named name.
-Cell* call_function(LispInterpreter& interpreter, int index, const char* name, Cell* args, int count, bool evaluate) {
-    if (index < 0) {
+Cell* call_builtin(LispInterpreter& interpreter, const Callee& callee, Cell* args, int count, bool evaluate) {
+    if (!evaluate) return run_handler(interpreter, callee, args, count);
+    if (!(callee.traits & kBorrowsArguments)) return call_with_fresh_list(interpreter, callee, args, count);
+    BorrowedArguments values(interpreter, args, count);
+    if (interpreter.unwinding) return nullptr;
+    return call_handler(interpreter, callee, values.list(), count);
+}
+
+// Calls the function of entry, named name.
+Cell* call_function(LispInterpreter& interpreter, const FunctionEntry* found, const char* name, Cell* args, int count,
+                    bool evaluate) {
+    if (!found) {
         lisp_message(1, "lisp: Undefined function: %s\n", name);
         return nullptr;
     }
-    const FunctionEntry& entry = interpreter.functions().entry(index);
+    const FunctionEntry& entry = *found;
     if (entry.arity != kAnyArity && count != entry.arity) {
         lisp_message(1, "lisp: Unmatch number of parameters (%s ...)\n", name);
         return nullptr;
@@ -280,7 +274,7 @@ Cell* call_function(LispInterpreter& interpreter, int index, const char* name, C
 
 Cell* apply_symbol(LispInterpreter& interpreter, const Cell* function, Cell* args, int count, bool evaluate) {
     if (interpreter.unwinding) return nullptr;
-    return call_function(interpreter, interpreter.functions().find(&symbol_of(function)), function->text, args, count,
+    return call_function(interpreter, FunctionTable::entry_of(symbol_of(function)), function->text, args, count,
                          evaluate);
 }
 
@@ -419,7 +413,8 @@ Cell* eval(LispInterpreter& interpreter, Cell* x) {
 
 Cell* apply(LispInterpreter& interpreter, const char* name, Cell* args, int count, bool evaluate) {
     if (interpreter.unwinding) return nullptr;
-    return call_function(interpreter, interpreter.functions().find(name), name, args, count, evaluate);
+    const Symbol* symbol = interpreter.symbols().find(name);
+    return call_function(interpreter, symbol ? FunctionTable::entry_of(*symbol) : nullptr, name, args, count, evaluate);
 }
 
 Cell* eval_body(LispInterpreter& interpreter, Cell* body) {

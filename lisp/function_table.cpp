@@ -5,12 +5,12 @@
 namespace lisp {
 
 FunctionTable::FunctionTable(SymbolTable& symbols, std::span<const BuiltinEntry> registry) : symbols_(symbols) {
-    entries_.reserve(registry.size() + 31);
     for (const BuiltinEntry& row : registry) {
         Symbol* symbol = symbols_.intern(row.name);
         if (symbol->function >= 0) continue;  // the first row of a name serves
         symbol->function = count();
         entries_.push_back({row.name, row.kind, row.arity, row.handler, nullptr, row.traits, row.usage});
+        symbol->entry = &entries_.back();
     }
 }
 
@@ -20,6 +20,7 @@ int FunctionTable::add(Symbol& symbol) {
     if (!copy) return -1;
     symbol.function = count();
     entries_.push_back({copy, FunctionKind::UserFunction, kAnyArity, nullptr, nullptr, 0, nullptr});
+    symbol.entry = &entries_.back();
     return symbol.function;
 }
 

@@ -3,8 +3,8 @@
 // indices never change.
 #pragma once
 
+#include <deque>
 #include <span>
-#include <vector>
 
 #include "lisp/builtin.h"
 #include "lisp/symbol.h"
@@ -26,6 +26,8 @@ public:
     FunctionTable(SymbolTable& symbols, std::span<const BuiltinEntry> registry);
 
     int find(const Symbol* symbol) const { return symbol ? symbol->function : -1; }
+    // The entry of a symbol's name; null for none. Entries never move.
+    static const FunctionEntry* entry_of(const Symbol& symbol) { return symbol.entry; }
     int find(const char* name) const { return find(symbols_.find(name)); }
     // Index of the entry of that name, added as an empty user function when
     // there is none; -1 when memory is exhausted.
@@ -43,7 +45,7 @@ public:
 
 private:
     SymbolTable& symbols_;
-    std::vector<FunctionEntry> entries_;
+    std::deque<FunctionEntry> entries_;  // never moved, so symbols point at them
 };
 
 }  // namespace lisp

@@ -1,7 +1,9 @@
 #include "lisp/interpreter.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -109,6 +111,9 @@ LispInterpreter::LispInterpreter(int capacity, std::span<const BuiltinEntry> reg
     variables_ = std::make_unique<VariableTable>(*symbols_, constant_table());
     functions_ = std::make_unique<FunctionTable>(*symbols_, registry);
     init_small_integers();
+    rlimit stack{};
+    if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
+        eval_stack_limit = std::min(kMaxEvalStackBytes, static_cast<long>(stack.rlim_cur / 2));
     interpreter_pointer = this;
     ready_ = true;
 }

@@ -18,6 +18,15 @@
 
 namespace lisp {
 
+// Process-wide limits on native recursion.
+constexpr int kMaxEvalDepth = 4000;
+constexpr int kMaxReadDepth = 4000;
+// Native stack an evaluation may use below its outermost frame. The main
+// thread's stack is 8 MB unless the user lowered it; 4000 levels take far
+// less than this in an ordinary build.
+constexpr long kMaxEvalStackBytes = 3L * 1024 * 1024;
+
+
 class Tokenizer;
 
 // Native owners of Lisp values (the key map) mark them for the collector.
@@ -73,6 +82,9 @@ public:
     // bounded by the native stack it uses, since frames differ in size
     // between builds (the sanitizers make them several times larger).
     const char* eval_stack_base = nullptr;
+    // The native stack an evaluation may take: kMaxEvalStackBytes, or half
+    // the stack the process has when the user set a smaller one.
+    long eval_stack_limit = kMaxEvalStackBytes;
 
     // Asked now and then whether to stop (nullptr: never); not owned.
     InterruptSource* interrupt_source = nullptr;
@@ -107,13 +119,5 @@ std::span<const std::span<const BuiltinEntry>> core_builtins();
 // Native access to Lisp state, by a static name (a literal).
 Cell* get_variable(LispInterpreter& interpreter, const char* name);
 bool function_exists(LispInterpreter& interpreter, const char* name);
-
-// Process-wide limits on native recursion.
-constexpr int kMaxEvalDepth = 4000;
-constexpr int kMaxReadDepth = 4000;
-// Native stack an evaluation may use below its outermost frame. The main
-// thread's stack is 8 MB unless the user lowered it; 4000 levels take far
-// less than this in an ordinary build.
-constexpr long kMaxEvalStackBytes = 3L * 1024 * 1024;
 
 }  // namespace lisp

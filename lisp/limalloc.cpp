@@ -30,10 +30,11 @@ struct Registry {
     }
 };
 
-Registry& registry() {
-    static Registry instance;
-    return instance;
-}
+// A plain global: bindings are counted at every call of a function, and a
+// function-local static would be asked whether it is made yet each time.
+Registry the_registry;
+
+Registry& registry() { return the_registry; }
 
 }  // namespace
 

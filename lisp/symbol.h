@@ -20,11 +20,13 @@
 namespace lisp {
 
 struct Binding;
+struct FunctionEntry;
 
 struct Symbol {
     std::string name;
     std::vector<Binding*> bindings;  // level order, newest last (see variable_table.h)
     int function = -1;               // function-table index, -1 for none
+    FunctionEntry* entry = nullptr;  // that entry, null for none
 };
 
 class SymbolTable {

@@ -53,7 +53,7 @@ Binding* VariableTable::insert(Symbol& symbol, int level) {
     return b;
 }
 
-void VariableTable::remove(Binding* binding) {
+void VariableTable::remove_inside(Binding* binding) {
     auto& run = binding->symbol->bindings;
     if (!run.empty() && run.back() == binding) {
         run.pop_back();
@@ -64,11 +64,6 @@ void VariableTable::remove(Binding* binding) {
     }
     limalloc_account(-1);
     free_bindings_.push_back(binding);
-}
-
-Cell* VariableTable::value(const Binding* binding) {
-    if (binding->kind == VariableKind::Constant) return make_integer(binding->constant);
-    return binding->value;
 }
 
 void VariableTable::set(Binding* binding, Cell* value) {

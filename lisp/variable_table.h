@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "lisp/cell.h"
+#include "lisp/limalloc.h"
 #include "lisp/symbol.h"
 
 namespace lisp {
@@ -50,11 +51,29 @@ public:
     // Inline, as every variable reference asks.
     Binding* find(const Symbol& symbol) const { return visible(symbol); }
     Binding* add(std::string_view name, int level) { return insert(*symbols_.intern(name), level); }
-    Binding* add(Symbol& symbol, int level) { return insert(symbol, level); }
-    void remove(Binding* binding);
+    // Inline: every call of a user function adds and removes its parameters.
+    Binding* add(Symbol& symbol, int level) {
+        std::vector<Binding*>& run = symbol.bindings;
+        if (free_bindings_.empty() || (!run.empty() && run.back()->level > level)) return insert(symbol, level);
+        Binding* b = free_bindings_.back();
+        free_bindings_.pop_back();
+        *b = {&symbol, level, VariableKind::Value, 0, nullptr};
+        run.push_back(b);
+        limalloc_account(+1);  // the name copy a table entry owns
+        return b;
+    }
+    void remove(Binding* binding) {
+        std::vector<Binding*>& run = binding->symbol->bindings;
+        if (run.empty() || run.back() != binding) return remove_inside(binding);
+        run.pop_back();
+        limalloc_account(-1);
+        free_bindings_.push_back(binding);
+    }
 
     // Constant: a fresh integer of its value; Value: the stored cell.
-    static Cell* value(const Binding* binding);
+    static Cell* value(const Binding* binding) {
+        return binding->kind == VariableKind::Constant ? make_integer(binding->constant) : binding->value;
+    }
     // Stores into a Value binding; a Constant reports the assignment and
     // keeps its value.
     static void set(Binding* binding, Cell* value);
@@ -87,6 +106,7 @@ private:
     }
     // A new value binding of the symbol's name at level, in level order.
     Binding* insert(Symbol& symbol, int level);
+    void remove_inside(Binding* binding);
 
     SymbolTable& symbols_;
     std::vector<std::unique_ptr<Binding[]>> binding_blocks_;
