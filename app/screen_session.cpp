@@ -1,6 +1,7 @@
 #include "app/screen_session.h"
 
 #include <memory>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/command_line.h"
@@ -81,18 +82,21 @@ void ScreenSession::make_windows() {
     entry(state_, kRightPanelWindow)->show();
 }
 
-// Each panel reads its directory, the same one or not: the hooks are asked
-// for both, as often as a reading asks them (their kept answers make the
-// second reading of one directory cheap).
+// Both panels usually start in one directory: it is looked at once, and
+// each panel takes the records, asking the hooks of every one as a reading
+// of its own would (their kept answers make the second panel's calls
+// cheap).
 void ScreenSession::make_panels(const std::string& left, const std::string& right) {
-    std::string directories[2] = {left, right};
+    const std::string directories[2] = {start_directory(left), start_directory(right)};
+    std::vector<panels::DirectoryRecord> shared;
+    bool one_directory = directories[0] == directories[1];
+    if (one_directory) panels::list_directory(directories[0], shared);
     auto& made = state_.panel_set.panels;
     for (int side = 0; side < 2; ++side) {
-        std::string& directory = directories[side];
-        directory = start_directory(directory);
         screen::Window* window = entry(state_, side).get();
         state_.panel_set.windows[side] = window;
-        made[side] = std::make_unique<panels::Directory>(directory);
+        if (one_directory) made[side] = std::make_unique<panels::Directory>(directories[side], shared);
+        else made[side] = std::make_unique<panels::Directory>(directories[side]);
         made[side]->setWindow(window);
     }
 }

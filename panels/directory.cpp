@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "lisp/message.h"
-#include "panels/directory_reader.h"
 #include "util/dbcs.h"
 #include "util/encoding.h"
 #include "util/path.h"
@@ -41,22 +40,33 @@ Directory::Directory(const std::string& path, PanelHooks& hooks) : hooks_(hooks)
     sort(hooks_.default_sort_type());
 }
 
+Directory::Directory(const std::string& path, const std::vector<DirectoryRecord>& records, PanelHooks& hooks)
+    : hooks_(hooks), path_(panel_path(path)) {
+    takeEntries(records);
+    clampCursor();
+    sort(hooks_.default_sort_type());
+}
+
 Directory::Directory(const std::string& path, NoRead, PanelHooks& hooks) : hooks_(hooks), path_(panel_path(path)) {}
 
 Directory::~Directory() = default;
 
 void Directory::readEntries() {
+    std::vector<DirectoryRecord> records;
+    list_directory(path_, records);
+    takeEntries(records);
+}
+
+void Directory::takeEntries(const std::vector<DirectoryRecord>& records) {
     ++busy_;
     bool filter = showAll_ == 0 && hooks_.hidden_filter_available();
     bool root = is_root(path_);
-    read_directory(
-        path_,
-        [&](const DirectoryRecord& record) {
-            if (filter && hooks_.hidden_file_p(record.name, record.attribute)) return;
-            if (record.name == "." || (root && record.name == "..")) return;
-            add(std::make_unique<FileEntry>(record.name, record.size, record.attribute, record.date, record.time));
-        },
-        [&](std::size_t count) { entries_.reserve(entries_.size() + count); });
+    entries_.reserve(entries_.size() + records.size());
+    for (const DirectoryRecord& record : records) {
+        if (filter && hooks_.hidden_file_p(record.name, record.attribute)) continue;
+        if (record.name == "." || (root && record.name == "..")) continue;
+        add(std::make_unique<FileEntry>(record.name, record.size, record.attribute, record.date, record.time));
+    }
     --busy_;
 }
 

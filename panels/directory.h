@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "panels/directory_reader.h"
 #include "panels/file_entry.h"
 #include "panels/panel_hooks.h"
 
@@ -33,6 +34,13 @@ public:
     // Reads path (internal encoding, '/' separators) and sorts it by the
     // default sort type, asking hooks. Nothing is painted before setWindow.
     explicit Directory(const std::string& path, PanelHooks& hooks = installed_hooks());
+    // The same from the records of path just listed (list_directory), for
+    // two panels that start on one directory: each asks the hooks of every
+    // record, as a reading of its own would, but the directory is looked at
+    // once (at 100,000 files the start takes half the time; see
+    // docs/panels.md).
+    Directory(const std::string& path, const std::vector<DirectoryRecord>& records,
+              PanelHooks& hooks = installed_hooks());
     virtual ~Directory();
     Directory(const Directory&) = delete;
     Directory& operator=(const Directory&) = delete;
@@ -93,9 +101,11 @@ protected:
     struct NoRead {};
     Directory(const std::string& path, NoRead, PanelHooks& hooks = installed_hooks());
 
-    // Reading steps shared by the constructor and reload: the records of
-    // path_ through hidden-file-p into add, then the cursor kept in range.
+    // Reading steps shared by the constructors and reload: the records of
+    // path_ through the hidden-file filter into add, then the cursor kept
+    // in range.
     void readEntries();
+    void takeEntries(const std::vector<DirectoryRecord>& records);
     void clampCursor();
     // Sets top so that the cursor is in view; true when it was not.
     bool placeTop();

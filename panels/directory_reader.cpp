@@ -40,8 +40,8 @@ std::string listing_path(const std::string& path) {
     return external;
 }
 
-bool read_directory(const std::string& path, const std::function<void(const DirectoryRecord&)>& visit,
-                    const std::function<void(std::size_t)>& expect) {
+bool list_directory(const std::string& path, std::vector<DirectoryRecord>& records) {
+    records.clear();
     std::string external = listing_path(path);
     OpenDirectory directory(external);
     if (!directory.handle) return false;
@@ -55,23 +55,31 @@ bool read_directory(const std::string& path, const std::function<void(const Dire
     recall.read_started = memory ? memory_clock() : 0;
 
     std::vector<std::string> names = list_names(directory.handle);
-    if (expect) expect(names.size());
     bool remember = memory && names.size() >= AttributeMemory::kWorthRemembering;
     std::vector<AttributeMemory::Entry> kept(remember ? names.size() : 0);
+    records.resize(names.size());
     LocalTimeCache times;
-    DirectoryRecord record;
     for (std::size_t i = 0; i < names.size(); ++i) {
         recall.position = i;
         RecordStatus status = look_at_record(fd, names[i].c_str(), external, times, &recall);
         if (remember) kept[i] = recall.kept;
+        DirectoryRecord& record = records[i];
         record.size = status.size;
         record.attribute = status.attribute;
         record.date = status.date;
         record.time = status.time;
         record.name = util::to_internal(names[i]);
-        visit(record);
     }
     if (remember) memory->keep(names.size(), [&kept](std::size_t i) { return kept[i]; });
+    return true;
+}
+
+bool read_directory(const std::string& path, const std::function<void(const DirectoryRecord&)>& visit,
+                    const std::function<void(std::size_t)>& expect) {
+    std::vector<DirectoryRecord> records;
+    if (!list_directory(path, records)) return false;
+    if (expect) expect(records.size());
+    for (const DirectoryRecord& record : records) visit(record);
     return true;
 }
 
