@@ -142,8 +142,11 @@ void BM_TwoPanelsOnOneDirectory(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<panels::DirectoryRecord> records;
         if (shared) panels::list_directory(dir, records);
-        auto left = shared ? std::make_unique<panels::Directory>(dir, records) : std::make_unique<panels::Directory>(dir);
-        auto right = shared ? std::make_unique<panels::Directory>(dir, records) : std::make_unique<panels::Directory>(dir);
+        auto panel = [&] {
+            return shared ? std::make_unique<panels::Directory>(dir, records) : std::make_unique<panels::Directory>(dir);
+        };
+        auto left = panel();
+        auto right = panel();
         benchmark::DoNotOptimize(right->getNumberOfFiles());
         state.PauseTiming();
         left.reset();

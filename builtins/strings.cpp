@@ -369,33 +369,38 @@ SplitWords split_words(std::string_view text) {
     }
 }
 
+// What the rows promise (see lisp/builtin.h): every handler here only
+// borrows its arguments; the tests and searches are repeatable too.
+constexpr unsigned kBorrows = lisp::kBorrowsArguments;
+constexpr unsigned kPure = lisp::kRepeatable | lisp::kBorrowsArguments;
+
 const BuiltinEntry kStringBuiltins[26] = {
-    {"char", kEvaluated, 2, bi_char, lisp::kRepeatable | lisp::kBorrowsArguments, "(char <string> <index>)\n"},
-    {"concat", kEvaluated, kAnyArity, bi_concat, lisp::kBorrowsArguments},
-    {"index", kEvaluated, 2, bi_index, lisp::kRepeatable | lisp::kBorrowsArguments},
-    {"rindex", kEvaluated, 2, bi_rindex, lisp::kRepeatable | lisp::kBorrowsArguments},
-    {"sprintf", kEvaluated, kAnyArity, bi_sprintf, lisp::kBorrowsArguments, "(sprintf <format> <arg> ...)\n"},
-    {"strcat", kEvaluated, kAnyArity, bi_concat, lisp::kBorrowsArguments},
-    {"strchr", kEvaluated, 2, bi_index, lisp::kRepeatable | lisp::kBorrowsArguments},
-    {"strcmp", kEvaluated, 2, bi_strcmp, lisp::kRepeatable | lisp::kBorrowsArguments},
-    {"string", kEvaluated, 1, bi_string, lisp::kBorrowsArguments},
-    {"string!=", kEvaluated, 2, bi_string_not_equal, lisp::kRepeatable | lisp::kBorrowsArguments},
-    {"string-downcase", kEvaluated, kAnyArity, bi_string_downcase, lisp::kBorrowsArguments},
-    {"string-fill", kEvaluated, 2, bi_string_fill, lisp::kBorrowsArguments},
-    {"string-split", kEvaluated, kAnyArity, bi_string_split, lisp::kBorrowsArguments},
-    {"string-tail=", kEvaluated, kAnyArity, bi_string_tail_equal, lisp::kRepeatable | lisp::kBorrowsArguments | lisp::kTestsEndings},
-    {"string-upcase", kEvaluated, kAnyArity, bi_string_upcase, lisp::kBorrowsArguments},
-    {"string/=", kEvaluated, 2, bi_string_not_equal, lisp::kRepeatable | lisp::kBorrowsArguments},
-    {"string<", kEvaluated, 2, bi_string_less, lisp::kRepeatable | lisp::kBorrowsArguments},
-    {"string<=", kEvaluated, 2, bi_string_less_equal, lisp::kRepeatable | lisp::kBorrowsArguments},
-    {"string=", kEvaluated, 2, bi_string_equal, lisp::kRepeatable | lisp::kBorrowsArguments},
-    {"string==", kEvaluated, 2, bi_string_equal, lisp::kRepeatable | lisp::kBorrowsArguments},
-    {"string>", kEvaluated, 2, bi_string_greater, lisp::kRepeatable | lisp::kBorrowsArguments},
-    {"string>=", kEvaluated, 2, bi_string_greater_equal, lisp::kRepeatable | lisp::kBorrowsArguments},
-    {"stristr", kEvaluated, 2, bi_stristr, lisp::kRepeatable | lisp::kBorrowsArguments, "(stristr <string> <string>)\n"},
-    {"strrchr", kEvaluated, 2, bi_rindex, lisp::kRepeatable | lisp::kBorrowsArguments},
-    {"strstr", kEvaluated, 2, bi_strstr, lisp::kRepeatable | lisp::kBorrowsArguments, "(strstr <string> <string>)\n"},
-    {"subseq", kEvaluated, kAnyArity, bi_subseq, lisp::kBorrowsArguments},
+    {"char", kEvaluated, 2, bi_char, kPure, "(char <string> <index>)\n"},
+    {"concat", kEvaluated, kAnyArity, bi_concat, kBorrows},
+    {"index", kEvaluated, 2, bi_index, kPure},
+    {"rindex", kEvaluated, 2, bi_rindex, kPure},
+    {"sprintf", kEvaluated, kAnyArity, bi_sprintf, kBorrows, "(sprintf <format> <arg> ...)\n"},
+    {"strcat", kEvaluated, kAnyArity, bi_concat, kBorrows},
+    {"strchr", kEvaluated, 2, bi_index, kPure},
+    {"strcmp", kEvaluated, 2, bi_strcmp, kPure},
+    {"string", kEvaluated, 1, bi_string, kBorrows},
+    {"string!=", kEvaluated, 2, bi_string_not_equal, kPure},
+    {"string-downcase", kEvaluated, kAnyArity, bi_string_downcase, kBorrows},
+    {"string-fill", kEvaluated, 2, bi_string_fill, kBorrows},
+    {"string-split", kEvaluated, kAnyArity, bi_string_split, kBorrows},
+    {"string-tail=", kEvaluated, kAnyArity, bi_string_tail_equal, kPure | lisp::kTestsEndings},
+    {"string-upcase", kEvaluated, kAnyArity, bi_string_upcase, kBorrows},
+    {"string/=", kEvaluated, 2, bi_string_not_equal, kPure},
+    {"string<", kEvaluated, 2, bi_string_less, kPure},
+    {"string<=", kEvaluated, 2, bi_string_less_equal, kPure},
+    {"string=", kEvaluated, 2, bi_string_equal, kPure},
+    {"string==", kEvaluated, 2, bi_string_equal, kPure},
+    {"string>", kEvaluated, 2, bi_string_greater, kPure},
+    {"string>=", kEvaluated, 2, bi_string_greater_equal, kPure},
+    {"stristr", kEvaluated, 2, bi_stristr, kPure, "(stristr <string> <string>)\n"},
+    {"strrchr", kEvaluated, 2, bi_rindex, kPure},
+    {"strstr", kEvaluated, 2, bi_strstr, kPure, "(strstr <string> <string>)\n"},
+    {"subseq", kEvaluated, kAnyArity, bi_subseq, kBorrows},
 };
 
 }  // namespace builtins

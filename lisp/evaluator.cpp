@@ -114,7 +114,10 @@ private:
     std::vector<T> more_;
 };
 
-[[gnu::noinline]] Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args, int count, bool evaluate) {
+// Out of line: its frame is large, and every call of a built-in would pay
+// for it in call_function.
+[[gnu::noinline]] Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args, int count,
+                                           bool evaluate) {
     CallList<Cell*> values;
     for (int i = 0; i < count; ++i, args = cdr(args))
         values.push_back(evaluate ? evaluate_argument(interpreter, car(args)) : car(args));
@@ -225,7 +228,8 @@ Cell* call_handler(LispInterpreter& interpreter, const Callee& callee, Cell* val
 
 // The evaluated arguments in a fresh list of pool cells, for a handler
 // that may keep it.
-[[gnu::noinline]] Cell* call_with_fresh_list(LispInterpreter& interpreter, const Callee& callee, Cell* args, int count) {
+[[gnu::noinline]] Cell* call_with_fresh_list(LispInterpreter& interpreter, const Callee& callee, Cell* args,
+                                             int count) {
     ListBuilder values;
     for (int i = 0; i < count; ++i, args = cdr(args)) {
         Cell* value = evaluate_argument(interpreter, car(args));
@@ -264,7 +268,8 @@ Cell* call_function(LispInterpreter& interpreter, const FunctionEntry* found, co
         lisp_message(1, "lisp: Unmatch number of parameters (%s ...)\n", name);
         return nullptr;
     }
-    if (entry.kind == FunctionKind::UserFunction) return call_user_function(interpreter, entry.lambda, args, count, evaluate);
+    if (entry.kind == FunctionKind::UserFunction)
+        return call_user_function(interpreter, entry.lambda, args, count, evaluate);
     // A user function's own calls answer for it.
     if (!(entry.traits & kRepeatable)) note_world_change();
     Callee callee{entry.handler, entry.traits, entry.usage};

@@ -49,7 +49,8 @@ Cell* bi_call_hook(LispInterpreter& interpreter, Cell* args, int) {
 // (nest text): calls the hook with "inner" when text is "outer".
 Cell* bi_nest(LispInterpreter& interpreter, Cell* args, int) {
     Cell* text = lisp::car(args);
-    if (lisp::is_string(text) && std::string(text->text) == "outer") lisp::call_with_string(interpreter, "hook", "inner");
+    if (lisp::is_string(text) && std::string(text->text) == "outer")
+        lisp::call_with_string(interpreter, "hook", "inner");
     return nullptr;
 }
 
