@@ -67,7 +67,7 @@ inline void count_step(LispInterpreter& interpreter) {
 }
 
 // The value bound to a symbol, or nil with a message when there is none.
-Cell* symbol_value(LispInterpreter& interpreter, const Cell* symbol) {
+[[gnu::always_inline]] inline Cell* symbol_value(LispInterpreter& interpreter, const Cell* symbol) {
     Binding* binding = interpreter.variables().find(symbol_of(symbol));
     if (!binding) {
         lisp_message(1, "lisp:: Undefined variable: %s\n", symbol->text);
@@ -81,7 +81,7 @@ Cell* symbol_value(LispInterpreter& interpreter, const Cell* symbol) {
 // literals and its parameters). They still count as a step; inside an
 // evaluation nothing else changes, as the caller looks for an unwinding
 // once all arguments are in.
-Cell* evaluate_argument(LispInterpreter& interpreter, Cell* x) {
+[[gnu::always_inline]] inline Cell* evaluate_argument(LispInterpreter& interpreter, Cell* x) {
     if (x && interpreter.eval_depth > 0) {
         switch (x->type) {
         case CellType::String:
@@ -189,7 +189,7 @@ struct Callee {
 
 // The handler's answer, with the row's usage text the one a failed
 // argument check reports.
-Cell* run_handler(LispInterpreter& interpreter, const Callee& callee, Cell* args, int count) {
+[[gnu::always_inline]] inline Cell* run_handler(LispInterpreter& interpreter, const Callee& callee, Cell* args, int count) {
     const char* outer = std::exchange(interpreter.running_usage, callee.usage);
     Cell* answer = callee.handler(interpreter, args, count);
     interpreter.running_usage = outer;
@@ -220,7 +220,7 @@ Cell* run_handler(LispInterpreter& interpreter, const Callee& callee, Cell* args
     return answer;
 }
 
-Cell* call_handler(LispInterpreter& interpreter, const Callee& callee, Cell* values, int count) {
+[[gnu::always_inline]] inline Cell* call_handler(LispInterpreter& interpreter, const Callee& callee, Cell* values, int count) {
     if (interpreter.text_trace) [[unlikely]]
         return traced_call(interpreter, callee, values, count);
     return run_handler(interpreter, callee, values, count);
@@ -248,7 +248,7 @@ Cell* call_handler(LispInterpreter& interpreter, const Callee& callee, Cell* val
     return call_handler(interpreter, callee, values.list(), count);
 }
 
-Cell* call_builtin(LispInterpreter& interpreter, const Callee& callee, Cell* args, int count, bool evaluate) {
+[[gnu::always_inline]] inline Cell* call_builtin(LispInterpreter& interpreter, const Callee& callee, Cell* args, int count, bool evaluate) {
     if (!evaluate) return run_handler(interpreter, callee, args, count);
     if (!(callee.traits & kBorrowsArguments)) return call_with_fresh_list(interpreter, callee, args, count);
     BorrowedArguments values(interpreter, args, count);
@@ -257,7 +257,8 @@ Cell* call_builtin(LispInterpreter& interpreter, const Callee& callee, Cell* arg
 }
 
 // Calls the function of entry, named name.
-Cell* call_function(LispInterpreter& interpreter, const FunctionEntry* found, const char* name, Cell* args, int count,
+[[gnu::always_inline]] inline Cell* call_function(LispInterpreter& interpreter, const FunctionEntry* found, const char* name,
+                                                Cell* args, int count,
                     bool evaluate) {
     if (!found) {
         lisp_message(1, "lisp: Undefined function: %s\n", name);
@@ -277,7 +278,7 @@ Cell* call_function(LispInterpreter& interpreter, const FunctionEntry* found, co
     return call_builtin(interpreter, callee, args, count, evaluate);
 }
 
-Cell* apply_symbol(LispInterpreter& interpreter, const Cell* function, Cell* args, int count, bool evaluate) {
+[[gnu::always_inline]] inline Cell* apply_symbol(LispInterpreter& interpreter, const Cell* function, Cell* args, int count, bool evaluate) {
     if (interpreter.unwinding) return nullptr;
     return call_function(interpreter, FunctionTable::entry_of(symbol_of(function)), function->text, args, count,
                          evaluate);

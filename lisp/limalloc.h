@@ -16,8 +16,30 @@ void* limalloc(std::size_t size);
 void lifree(void* block);
 void limalloc_free_all();
 
-// Counts a block that the caller keeps elsewhere (delta +1 or -1).
-void limalloc_account(int delta);
+namespace detail {
+// The registry's figures: blocks registered (those the caller keeps
+// elsewhere included) and slots of the registry array.
+struct RegistryCounts {
+    bool exists = false;
+    long count = 0;
+    long reserved = 1500;
+};
+inline RegistryCounts registry_counts;
+
+// One more block: the array grows by 100 slots whenever it is full.
+inline void note_one_more() {
+    RegistryCounts& c = registry_counts;
+    c.exists = true;
+    if (c.count >= c.reserved) c.reserved += 100;
+}
+}  // namespace detail
+
+// Counts a block that the caller keeps elsewhere (delta +1 or -1). Inline:
+// every call of a user function counts its parameters' bindings.
+inline void limalloc_account(int delta) {
+    if (delta > 0) detail::note_one_more();
+    detail::registry_counts.count += delta;
+}
 
 struct LimallocStats {
     long count;     // blocks registered
