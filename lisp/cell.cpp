@@ -16,8 +16,6 @@ namespace lisp {
 
 namespace {
 
-Cell small_integers[256];
-
 Cell* make_text_cell(CellType type, char* text) {
     Cell* cell = new_cell();
     if (!cell) return nullptr;
@@ -118,23 +116,20 @@ Cell* copy_atom(const Cell* source) {
 
 void init_small_integers() {
     for (unsigned i = 0; i < 256; ++i) {
-        small_integers[i].type = CellType::Integer;
-        small_integers[i].value = static_cast<std::int32_t>(i);
-        small_integers[i].cdr = nullptr;
-        small_integers[i].mark = 1;
+        Cell& cell = detail::small_integers[i];
+        cell.type = CellType::Integer;
+        cell.value = static_cast<std::int32_t>(i);
+        cell.cdr = nullptr;
+        cell.mark = 1;
     }
 }
-
-Cell* small_integer(unsigned v) { return &small_integers[v & 0xFF]; }
-Cell* t_cell() { return &small_integers[1]; }
 
 Cell* new_cell() {
     ChipAlloc* pool = current_pool();
     return pool ? pool->malloc() : nullptr;
 }
 
-Cell* make_integer(std::int32_t v) {
-    if (static_cast<std::uint32_t>(v) <= 255) return &small_integers[v];
+Cell* detail::make_pool_integer(std::int32_t v) {
     Cell* cell = new_cell();
     if (!cell) return nullptr;
     cell->type = CellType::Integer;

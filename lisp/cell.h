@@ -62,11 +62,21 @@ inline std::int32_t int_value(const Cell* c) { return is_integer(c) ? c->value :
 inline Cell* car(const Cell* c) { return is_cons(c) ? c->car : nullptr; }
 inline Cell* cdr(const Cell* c) { return is_cons(c) ? c->cdr : nullptr; }
 
+namespace detail {
+// The permanent integers 0..255 (see init_small_integers).
+inline Cell small_integers[256];
+Cell* make_pool_integer(std::int32_t v);
+}  // namespace detail
+
 // Constructors. Each takes a cell from the pool and returns nil when the pool
 // is exhausted; a String or Symbol whose text cannot be allocated comes back
 // with type Error.
 Cell* new_cell();
-Cell* make_integer(std::int32_t v);
+// Inline: arithmetic and comparisons answer with it all the time.
+inline Cell* make_integer(std::int32_t v) {
+    if (static_cast<std::uint32_t>(v) <= 255) return &detail::small_integers[v];
+    return detail::make_pool_integer(v);
+}
 Cell* make_cons(Cell* car, Cell* cdr);
 Cell* make_string(std::string_view text);
 // A string token with its quotes and escapes; length 0 means up to the NUL.
@@ -74,9 +84,9 @@ Cell* make_string_from_token(const char* token, std::size_t length);
 Cell* make_symbol(const char* token, std::size_t length);
 
 // The shared true value (the permanent integer 1).
-Cell* t_cell();
+inline Cell* t_cell() { return &detail::small_integers[1]; }
 // Permanent integer cell for 0..255.
-Cell* small_integer(unsigned v);
+inline Cell* small_integer(unsigned v) { return &detail::small_integers[v & 0xFF]; }
 
 // Deep copy: conses copied, texts duplicated, integers made into new pool
 // cells. Safe for structure of any depth.
