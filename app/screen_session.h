@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/lisp_panel_hooks.h"
 #include "lisp/interpreter.h"
 #include "screen/backend.h"
 #include "screen/message_windows.h"
@@ -46,6 +47,8 @@ private:
     lisp::LispInterpreter& interpreter_;
     AppState& state_;
     KeyMap& keys_;
+    // The session's panels ask the interpreter's hooks.
+    InstalledLispHooks hooks_;
     screen::MessageWindows message_windows_;
     bool started_ = false;
 };

@@ -50,6 +50,11 @@ void lisp_message(int /*level*/, const char* format, ...) {
     deliver(buffer);
 }
 
+Cell* fail(const char* text) {
+    lisp_message(1, "%s", text);
+    return nullptr;
+}
+
 void write_stderr(std::string_view text) {
     note_world_change();
     std::string outside = util::to_external(text);

@@ -5,9 +5,6 @@
 #include <utility>
 
 #include "lisp/message.h"
-#include "panels/directory_reader.h"
-#include "panels/entry_pool.h"
-#include "panels/panel_hooks.h"
 #include "util/dbcs.h"
 #include "util/encoding.h"
 #include "util/path.h"
@@ -37,41 +34,39 @@ std::string joined(const std::string& path, const std::string& name) {
 
 }  // namespace
 
-Directory::Directory(const std::string& path) : path_(panel_path(path)) {
+Directory::Directory(const std::string& path, PanelHooks& hooks) : hooks_(hooks), path_(panel_path(path)) {
     readEntries();
     clampCursor();
-    sort(hooks::default_sort_type());
+    sort(hooks_.default_sort_type());
 }
 
-Directory::Directory(const std::string& path, NoRead) : path_(panel_path(path)) {}
-
-std::unique_ptr<Directory> Directory::twin(const Directory& first) {
-    std::unique_ptr<Directory> copy(new Directory(first.path_, NoRead{}));
-    copy->entries_.reserve(first.entries_.size());
-    entry_pool::visit_in_order(first.entries_, [&](std::size_t i) {
-        copy->entries_.push_back(std::make_unique<FileEntry>(*first.entries_[i]));
-    });
-    copy->cursor_ = first.cursor_;
-    copy->top_ = first.top_;
-    copy->showAll_ = first.showAll_;
-    copy->sortType_ = first.sortType_;
-    return copy;
+Directory::Directory(const std::string& path, const std::vector<DirectoryRecord>& records, PanelHooks& hooks)
+    : hooks_(hooks), path_(panel_path(path)) {
+    takeEntries(records);
+    clampCursor();
+    sort(hooks_.default_sort_type());
 }
+
+Directory::Directory(const std::string& path, NoRead, PanelHooks& hooks) : hooks_(hooks), path_(panel_path(path)) {}
 
 Directory::~Directory() = default;
 
 void Directory::readEntries() {
+    std::vector<DirectoryRecord> records;
+    list_directory(path_, records);
+    takeEntries(records);
+}
+
+void Directory::takeEntries(const std::vector<DirectoryRecord>& records) {
     ++busy_;
-    bool filter = showAll_ == 0 && hooks::hidden_filter_available();
+    bool filter = showAll_ == 0 && hooks_.hidden_filter_available();
     bool root = is_root(path_);
-    read_directory(
-        path_,
-        [&](const DirectoryRecord& record) {
-            if (filter && hooks::hidden_file_p(record.name, record.attribute)) return;
-            if (record.name == "." || (root && record.name == "..")) return;
-            add(std::make_unique<FileEntry>(record.name, record.size, record.attribute, record.date, record.time));
-        },
-        [&](std::size_t count) { entries_.reserve(entries_.size() + count); });
+    entries_.reserve(entries_.size() + records.size());
+    for (const DirectoryRecord& record : records) {
+        if (filter && hooks_.hidden_file_p(record.name, record.attribute)) continue;
+        if (record.name == "." || (root && record.name == "..")) continue;
+        add(std::make_unique<FileEntry>(record.name, record.size, record.attribute, record.date, record.time));
+    }
     --busy_;
 }
 
@@ -84,7 +79,7 @@ void Directory::clampCursor() {
 
 Directory& Directory::add(std::unique_ptr<FileEntry> entry) {
     if (!entry) return *this;
-    hooks::decide_file_color(*entry);
+    hooks_.decide_file_color(*entry);
     entries_.push_back(std::move(entry));
     return *this;
 }

@@ -45,15 +45,17 @@ LeftPanel leave(PanelSet& set, int side) {
 // they are, since names differing in case are different files here. Any
 // other panel ends the side's listing.
 std::unique_ptr<Directory> open_panel(PanelSet& set, int side, const std::string& path, const std::string& new_base,
-                                      const std::string& old_base) {
+                                      const std::string& old_base,
+                                      const std::vector<DirectoryRecord>* records = nullptr) {
     std::unique_ptr<ArchiveListing>& listing = set.listings[side];
-    if (!hooks::archive_p(new_base)) {
+    if (!installed_hooks().archive_p(new_base)) {
         listing.reset();
+        if (records) return std::make_unique<Directory>(path, *records);
         return std::make_unique<Directory>(path);
     }
     if (!listing || new_base != old_base) {
         listing.reset();
-        hooks::CodePageSetting setting = hooks::archive_name_code_page();
+        CodePageSetting setting = installed_hooks().archive_name_code_page();
         listing = std::make_unique<ArchiveListing>(new_base, archive_code_page(setting.text, setting.is_string));
     }
     return std::make_unique<ArchiveDirectory>(path, listing.get());
@@ -106,8 +108,9 @@ int goPanel(PanelSet& set, int side, const std::string& path) {
     return 0;
 }
 
-std::unique_ptr<Directory> openStartPanel(PanelSet& set, int side, const std::string& path) {
-    return open_panel(set, side, path, existing_ancestor(path), std::string());
+std::unique_ptr<Directory> openStartPanel(PanelSet& set, int side, const std::string& path,
+                                          const std::vector<DirectoryRecord>* records) {
+    return open_panel(set, side, path, existing_ancestor(path), std::string(), records);
 }
 
 }  // namespace panels

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/builtin_registry.h"
 #include "lisp/builtin.h"
 
 namespace {
@@ -102,7 +103,7 @@ TEST(Registry, HoldsExactlyTheCatalogue) {
     std::map<std::string, Expected> expected = catalogue();
     ASSERT_EQ(expected.size(), 216u);
     std::map<std::string, int> seen;
-    for (const lisp::BuiltinEntry& row : lisp::builtin_registry()) {
+    for (const lisp::BuiltinEntry& row : app::builtin_registry()) {
         ++seen[row.name];
         auto found = expected.find(row.name);
         if (found == expected.end()) {
@@ -116,7 +117,7 @@ TEST(Registry, HoldsExactlyTheCatalogue) {
     }
     for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name << " has " << count << " rows";
     for (const auto& entry : expected) EXPECT_EQ(seen.count(entry.first), 1u) << entry.first << " is missing";
-    EXPECT_EQ(lisp::builtin_registry().size(), 216u);
+    EXPECT_EQ(app::builtin_registry().size(), 216u);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "panels/attribute_memory.h"
 #include "panels/directory_reader.h"
 #include "panels/file_entry.h"
-#include "panels/status_reader.h"
+#include "panels/record_status.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/fixture_tree.h"
 #include "util/file_attributes.h"
@@ -73,13 +73,15 @@ protected:
         struct stat self {};
         fstat(dirfd(handle), &self);
         AttributeMemory memory(self, panels::user_cache_folder());
+        panels::Recall recall;
+        recall.memory = &memory;
+        recall.read_started = panels::memory_clock();
+        panels::LocalTimeCache times;
         std::size_t reads = 0;
-        {
-            panels::StatusReader reader(dirfd(handle), listing() + "/", &memory);
-            while (dirent* entry = readdir(handle)) reader.add(entry->d_name);
-            reader.finish();
-            for (std::size_t i = 0; i < reader.size(); ++i) reader.get(i);
-            reads = reader.stored_reads();
+        while (dirent* entry = readdir(handle)) {
+            panels::look_at_record(dirfd(handle), entry->d_name, listing() + "/", times, &recall);
+            reads += recall.read_stored;
+            ++recall.position;
         }
         closedir(handle);
         return reads;
