@@ -1,6 +1,7 @@
 #include "app/screen_session.h"
 
 #include <memory>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/command_line.h"
@@ -11,6 +12,7 @@
 #include "lisp/evaluator.h"
 #include "lisp/message.h"
 #include "panels/directory.h"
+#include "panels/panel_set.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -67,7 +69,7 @@ void place(std::unique_ptr<screen::Window>& window, const Rect& r) {
 ScreenSession* ScreenSession::running() { return running_session; }
 
 ScreenSession::ScreenSession(lisp::LispInterpreter& interpreter, AppState& state, KeyMap& keys)
-    : interpreter_(interpreter), state_(state), keys_(keys) {}
+    : interpreter_(interpreter), state_(state), keys_(keys), hooks_(interpreter) {}
 
 ScreenSession::~ScreenSession() { finish(); }
 
@@ -160,19 +162,21 @@ void ScreenSession::make_windows() {
     }
 }
 
-// Both panels usually start in the same directory: it is read once and
-// the right panel gets a copy of what the left one read (hook answers
-// included), which halves the start-up time in a large directory.
+// Both panels usually start in one directory: it is looked at once, and
+// each panel takes the records, asking the hooks of every one as a reading
+// of its own would (their kept answers make the second panel's calls
+// cheap). A path in an archive opens the archive, as going there would
+// (it is no directory to look at); each side keeps a listing of its own.
 void ScreenSession::make_panels(const std::string& left, const std::string& right) {
-    std::string directories[2] = {left, right};
-    auto& made = state_.panel_set.panels;
+    const std::string directories[2] = {start_directory(left), start_directory(right)};
+    std::vector<panels::DirectoryRecord> shared;
+    bool one_directory = directories[0] == directories[1] && panels::list_directory(directories[0], shared);
+    panels::PanelSet& set = state_.panel_set;
+    auto& made = set.panels;
     for (int side = 0; side < 2; ++side) {
-        std::string& directory = directories[side];
-        directory = start_directory(directory);
         screen::Window* window = entry(state_, side).get();
-        state_.panel_set.windows[side] = window;
-        if (side == 1 && directory == directories[0]) made[side] = panels::Directory::twin(*made[0]);
-        else made[side] = std::make_unique<panels::Directory>(directory);
+        set.windows[side] = window;
+        made[side] = panels::openStartPanel(set, side, directories[side], one_directory ? &shared : nullptr);
         made[side]->setWindow(window);
     }
 }

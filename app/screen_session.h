@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/lisp_panel_hooks.h"
 #include "app/status_line.h"
 #include "lisp/interpreter.h"
 #include "screen/backend.h"
@@ -60,6 +61,8 @@ private:
     lisp::LispInterpreter& interpreter_;
     AppState& state_;
     KeyMap& keys_;
+    // The session's panels ask the interpreter's hooks.
+    InstalledLispHooks hooks_;
     screen::MessageWindows message_windows_;
     StatusLine status_line_;
     bool started_ = false;

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "app/builtin_registry.h"
 #include "bench/bench_tree.h"
 #include "app/app_state.h"
 #include "app/key_map.h"
@@ -49,7 +50,7 @@ class Program {
 public:
     explicit Program(const std::string& directory, const char* layout = "") : backend_(120, 40) {
         util::nls_init();
-        interpreter_ = std::make_unique<lisp::LispInterpreter>(12000);
+        interpreter_ = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
         keys_ = std::make_unique<app::KeyMap>(*interpreter_);
         app::app_state().key_map = keys_.get();
         evaluate(*interpreter_,
@@ -146,7 +147,7 @@ class DefaultProgram {
 public:
     DefaultProgram(const std::string& directory, screen::VideoBackend& backend) {
         util::nls_init();
-        interpreter_ = std::make_unique<lisp::LispInterpreter>(12000);
+        interpreter_ = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
         keys_ = std::make_unique<app::KeyMap>(*interpreter_);
         app::app_state().key_map = keys_.get();
         loaded_ = lisp::load_file(*interpreter_, WEX_DEFAULT_INIT) == 0;
@@ -240,7 +241,7 @@ BENCHMARK(BM_RelayoutOnTerminal)->Unit(benchmark::kMillisecond);
 // An interpreter that has loaded the default wex.ini.
 class DefaultInit {
 public:
-    DefaultInit() : interpreter_(12000), keys_(interpreter_) {
+    DefaultInit() : interpreter_(12000, app::builtin_registry()), keys_(interpreter_) {
         util::nls_init();
         app::app_state().key_map = &keys_;
         loaded_ = lisp::load_file(interpreter_, WEX_DEFAULT_INIT) == 0;

@@ -36,18 +36,18 @@ const char* text_of(const Cell* cell) { return lisp::is_string(cell) && cell->te
 
 // (size-text size [exact]): "4.656G" as the panels show it, or with exact
 // every byte, grouped: "5,000,000,000".
-Cell* bi_size_text(LispInterpreter&, Cell* args, int count) {
+Cell* bi_size_text(LispInterpreter& interpreter, Cell* args, int count) {
     std::uint64_t size = 0;
-    if (count < 1 || count > 2 || !size_of(lisp::car(args), size)) return lisp::report_usage("(size-text <size> [exact])\n");
+    if (count < 1 || count > 2 || !size_of(lisp::car(args), size)) return lisp::usage_error(interpreter, "(size-text <size> [exact])\n");
     return lisp::make_string(count == 2 && second_arg(args) ? util::grouped_size_text(size) : util::size_text(size));
 }
 
 // (size+ size ...): the sum, as a size; the largest size when it would pass 64 bits.
-Cell* bi_size_plus(LispInterpreter&, Cell* args, int) {
+Cell* bi_size_plus(LispInterpreter& interpreter, Cell* args, int) {
     std::uint64_t total = 0;
     for (Cell* rest = args; rest; rest = lisp::cdr(rest)) {
         std::uint64_t size = 0;
-        if (!size_of(lisp::car(rest), size)) return lisp::report_usage("(size+ <size> ...)\n");
+        if (!size_of(lisp::car(rest), size)) return lisp::usage_error(interpreter, "(size+ <size> ...)\n");
         total = size > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max()
                                                                          : total + size;
     }
@@ -56,9 +56,9 @@ Cell* bi_size_plus(LispInterpreter&, Cell* args, int) {
 
 // (date-text date [full]): "Mar  5 09:05" within the six months before
 // now, else "Mar  5  2019"; with full "2026-12-16 10:20:33".
-Cell* bi_date_text(LispInterpreter&, Cell* args, int count) {
+Cell* bi_date_text(LispInterpreter& interpreter, Cell* args, int count) {
     util::LocalStamp stamp;
-    if (count < 1 || count > 2 || !date_of(lisp::car(args), stamp)) return lisp::report_usage("(date-text <date> [full])\n");
+    if (count < 1 || count > 2 || !date_of(lisp::car(args), stamp)) return lisp::usage_error(interpreter, "(date-text <date> [full])\n");
     if (count == 2 && second_arg(args)) return lisp::make_string(util::full_date_text(stamp));
     return lisp::make_string(util::date_text(stamp, util::calendar_time(stamp), std::time(nullptr)));
 }
@@ -66,9 +66,9 @@ Cell* bi_date_text(LispInterpreter&, Cell* args, int count) {
 // (file-info path): (size date attributes link-target) of what the path
 // names, a link followed (a dangling link: no size, its own date); the
 // link's target as it reads, or nil for no link.
-Cell* bi_file_info(LispInterpreter&, Cell* args, int) {
+Cell* bi_file_info(LispInterpreter& interpreter, Cell* args, int) {
     const char* name = text_of(lisp::car(args));
-    if (!name) return lisp::report_usage("(file-info <filename>)\n");
+    if (!name) return lisp::usage_error(interpreter, "(file-info <filename>)\n");
     std::string text = name;
     util::remove_slash(text);
     std::string path = util::to_external(text);
@@ -114,19 +114,19 @@ std::string unreadable_reason(const std::string& path, bool want_directory) {
 // (why-unreadable path [directory]): nil when the path can be read (with
 // directory: when it is a directory that can be listed), else why not, as
 // the system says it ("Permission denied", "Not a directory", ...).
-Cell* bi_why_unreadable(LispInterpreter&, Cell* args, int count) {
+Cell* bi_why_unreadable(LispInterpreter& interpreter, Cell* args, int count) {
     const char* name = text_of(lisp::car(args));
-    if (!name || count < 1 || count > 2) return lisp::report_usage("(why-unreadable <path> [directory])\n");
+    if (!name || count < 1 || count > 2) return lisp::usage_error(interpreter, "(why-unreadable <path> [directory])\n");
     std::string reason = unreadable_reason(util::to_external(name), count == 2 && second_arg(args));
     return reason.empty() ? nullptr : lisp::make_string(reason);
 }
 
 // (expand-path text [directory]): "~" expanded, and a relative path put
 // under directory when one is given.
-Cell* bi_expand_path(LispInterpreter&, Cell* args, int count) {
+Cell* bi_expand_path(LispInterpreter& interpreter, Cell* args, int count) {
     const char* text = text_of(lisp::car(args));
     const char* directory = count == 2 ? text_of(second_arg(args)) : nullptr;
-    if (!text || count < 1 || count > 2 || (count == 2 && !directory)) return lisp::report_usage("(expand-path <path> [directory])\n");
+    if (!text || count < 1 || count > 2 || (count == 2 && !directory)) return lisp::usage_error(interpreter, "(expand-path <path> [directory])\n");
     std::string path = util::expand_home(text);
     if (directory && (path.empty() || path[0] != '/')) {
         std::string joined = directory;

@@ -36,9 +36,9 @@ Cell* bi_output_of(LispInterpreter& interpreter, Cell* args, int) {
 
 // (text-lines text): the lines of the text, without their line feeds; a
 // line feed at the very end makes no empty last line.
-Cell* bi_text_lines(LispInterpreter&, Cell* args, int) {
+Cell* bi_text_lines(LispInterpreter& interpreter, Cell* args, int) {
     Cell* text = lisp::car(args);
-    if (!lisp::is_string(text) || !text->text) return lisp::report_usage("(text-lines <string>)\n");
+    if (!lisp::is_string(text) || !text->text) return lisp::usage_error(interpreter, "(text-lines <string>)\n");
     std::string_view rest(text->text);
     lisp::ListBuilder lines;
     while (!rest.empty()) {

@@ -23,9 +23,9 @@ namespace {
 // (entry-info [index]): (name size date attributes link-target) of the
 // active panel's cursor entry, or of the entry at index; nil when there
 // is none. The link target as the link reads, nil for no link.
-Cell* bi_entry_info(LispInterpreter&, Cell* args, int count) {
+Cell* bi_entry_info(LispInterpreter& interpreter, Cell* args, int count) {
     Cell* index = lisp::car(args);
-    if (count > 1 || (count == 1 && !lisp::is_integer(index))) return lisp::report_usage("(entry-info [<index>])\n");
+    if (count > 1 || (count == 1 && !lisp::is_integer(index))) return lisp::usage_error(interpreter, "(entry-info [<index>])\n");
     Directory* panel = app::app_state().active();
     if (!panel) return nullptr;
     int at = count == 1 ? lisp::int_value(index) : panel->cursor();
@@ -44,8 +44,8 @@ Cell* bi_entry_info(LispInterpreter&, Cell* args, int count) {
 // free) of the active panel, or of panel 0 or 1: ".." is not counted,
 // bytes are those of the entries that are no directory, free is what the
 // file system has left for the user (nil when not known).
-Cell* bi_panel_totals(LispInterpreter&, Cell* args, int count) {
-    if (count > 1) return lisp::report_usage("(panel-totals [<panel>])\n");
+Cell* bi_panel_totals(LispInterpreter& interpreter, Cell* args, int count) {
+    if (count > 1) return lisp::usage_error(interpreter, "(panel-totals [<panel>])\n");
     app::AppState& state = app::app_state();
     int side = count == 1 ? (lisp::int_value(lisp::car(args)) == 0 ? 0 : 1) : state.active_panel;
     Directory* panel = state.panel_set.panels[side].get();
@@ -78,11 +78,11 @@ bool starts_with_characters(const std::string& name, const std::string& folded_t
 // (find-name-prefix text [from]): the index of the first entry from
 // `from` (0) on whose name starts with the text, letters in any case,
 // characters compared whole; nil when there is none.
-Cell* bi_find_name_prefix(LispInterpreter&, Cell* args, int count) {
+Cell* bi_find_name_prefix(LispInterpreter& interpreter, Cell* args, int count) {
     Cell* text = lisp::car(args);
     Cell* from = lisp::car(lisp::cdr(args));
     if (count < 1 || count > 2 || !lisp::is_string(text) || !text->text || (count == 2 && !lisp::is_integer(from)))
-        return lisp::report_usage("(find-name-prefix <text> [<from>])\n");
+        return lisp::usage_error(interpreter, "(find-name-prefix <text> [<from>])\n");
     Directory* panel = app::app_state().active();
     if (!panel) return nullptr;
     std::string folded = text->text;
@@ -106,9 +106,9 @@ Cell* bi_sort_order(LispInterpreter&, Cell*, int) {
 // (set-sort-order type reversed): the active panel sorted so, backwards
 // when reversed is not nil; the order goes with the panel to the
 // directories it shows next. t, or nil for an unknown type (reported).
-Cell* bi_set_sort_order(LispInterpreter&, Cell* args, int) {
+Cell* bi_set_sort_order(LispInterpreter& interpreter, Cell* args, int) {
     Cell* type = lisp::car(args);
-    if (!lisp::is_integer(type)) return lisp::report_usage("(set-sort-order <type> <reversed>)\n");
+    if (!lisp::is_integer(type)) return lisp::usage_error(interpreter, "(set-sort-order <type> <reversed>)\n");
     Directory* panel = app::app_state().active();
     if (!panel) return nullptr;
     panel->chooseOrder(type->value, lisp::car(lisp::cdr(args)) != nullptr);

@@ -28,8 +28,8 @@ const char* text_of(Cell* cell) { return lisp::is_string(cell) && cell->text ? c
 // it, a movement key keeps it), Ctrl-U and Ctrl-W delete as in a shell,
 // Tab completes a path, and Up and Down recall the texts accepted before
 // in the prompt named by history (kept across runs). The text, or nil.
-Cell* bi_prompt_line(LispInterpreter&, Cell* args, int count) {
-    if (count < 4 || count > 7) return lisp::report_usage("(prompt-line w x y dx [str history attr])\n");
+Cell* bi_prompt_line(LispInterpreter& interpreter, Cell* args, int count) {
+    if (count < 4 || count > 7) return lisp::usage_error(interpreter, "(prompt-line w x y dx [str history attr])\n");
     screen::Window* window = app::app_state().window(lisp::int_value(lisp::argument(args, 0)));
     if (!window) return nullptr;
     const char* initial = text_of(lisp::argument(args, 4));

@@ -51,6 +51,11 @@ void lisp_message(int /*level*/, const char* format, ...) {
     deliver(buffer);
 }
 
+Cell* fail(const char* text) {
+    lisp_message(1, "%s", text);
+    return nullptr;
+}
+
 void write_stderr(std::string_view text) {
     note_world_change();
     std::string outside = util::to_external(text);
@@ -69,15 +74,6 @@ void write_stderr_format(const char* format, ...) {
     if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
     va_end(args);
     write_stderr(text);
-}
-
-}  // namespace lisp
-
-namespace lisp {
-
-Cell* report_usage(const char* text) {
-    lisp_message(1, "%s", text);
-    return nullptr;
 }
 
 }  // namespace lisp

@@ -8,9 +8,6 @@
 #include <utility>
 
 #include "lisp/message.h"
-#include "panels/directory_reader.h"
-#include "panels/entry_pool.h"
-#include "panels/panel_hooks.h"
 #include "util/dbcs.h"
 #include "util/encoding.h"
 #include "util/link_target.h"
@@ -49,55 +46,53 @@ std::int64_t free_space(const std::string& path) {
 
 }  // namespace
 
-Directory::Directory(const std::string& path) : path_(panel_path(path)) {
+Directory::Directory(const std::string& path, PanelHooks& hooks) : hooks_(hooks), path_(panel_path(path)) {
     readEntries();
     clampCursor();
-    sort(hooks::default_sort_type());
+    sort(hooks_.default_sort_type());
 }
 
-Directory::Directory(const std::string& path, const SortOrder& order) : path_(panel_path(path)) {
+Directory::Directory(const std::string& path, const SortOrder& order, PanelHooks& hooks)
+    : hooks_(hooks), path_(panel_path(path)) {
     readEntries();
     clampCursor();
     if (!order.chosen) {
-        sort(hooks::default_sort_type());
+        sort(hooks_.default_sort_type());
         return;
     }
     order_ = order;
     sort(order.type);
 }
 
-Directory::Directory(const std::string& path, NoRead) : path_(panel_path(path)) {}
-
-std::unique_ptr<Directory> Directory::twin(const Directory& first) {
-    std::unique_ptr<Directory> copy(new Directory(first.path_, NoRead{}));
-    copy->entries_.reserve(first.entries_.size());
-    entry_pool::visit_in_order(first.entries_, [&](std::size_t i) {
-        copy->entries_.push_back(std::make_unique<FileEntry>(*first.entries_[i]));
-    });
-    copy->cursor_ = first.cursor_;
-    copy->top_ = first.top_;
-    copy->showAll_ = first.showAll_;
-    copy->order_ = first.order_;
-    copy->free_bytes_ = first.free_bytes_;
-    return copy;
+Directory::Directory(const std::string& path, const std::vector<DirectoryRecord>& records, PanelHooks& hooks)
+    : hooks_(hooks), path_(panel_path(path)) {
+    takeEntries(records);
+    clampCursor();
+    sort(hooks_.default_sort_type());
 }
+
+Directory::Directory(const std::string& path, NoRead, PanelHooks& hooks) : hooks_(hooks), path_(panel_path(path)) {}
 
 Directory::~Directory() = default;
 
 void Directory::readEntries() {
+    std::vector<DirectoryRecord> records;
+    list_directory(path_, records);
+    takeEntries(records);
+}
+
+void Directory::takeEntries(const std::vector<DirectoryRecord>& records) {
     ++busy_;
     changed();
     totals_known_ = false;
-    bool filter = showAll_ == 0 && hooks::hidden_filter_available();
+    bool filter = showAll_ == 0 && hooks_.hidden_filter_available();
     bool root = is_root(path_);
-    read_directory(
-        path_,
-        [&](const DirectoryRecord& record) {
-            if (filter && hooks::hidden_file_p(record.name, record.attribute)) return;
-            if (record.name == "." || (root && record.name == "..")) return;
-            add(std::make_unique<FileEntry>(record.name, record.size, record.attribute, record.time, record.link));
-        },
-        [&](std::size_t count) { entries_.reserve(entries_.size() + count); });
+    entries_.reserve(entries_.size() + records.size());
+    for (const DirectoryRecord& record : records) {
+        if (filter && hooks_.hidden_file_p(record.name, record.attribute)) continue;
+        if (record.name == "." || (root && record.name == "..")) continue;
+        add(std::make_unique<FileEntry>(record.name, record.size, record.attribute, record.time, record.link));
+    }
     free_bytes_ = free_space(path_);
     --busy_;
 }
@@ -111,7 +106,7 @@ void Directory::clampCursor() {
 
 Directory& Directory::add(std::unique_ptr<FileEntry> entry) {
     if (!entry) return *this;
-    hooks::decide_file_color(*entry);
+    hooks_.decide_file_color(*entry);
     entries_.push_back(std::move(entry));
     totals_known_ = false;
     changed();

@@ -1,7 +1,8 @@
 // Directory: one file panel. The entries of one directory in panel order, a
 // cursor, a scroll position, selection marks, and the painting of all this
-// into the panel's window. Three decisions are asked of the Lisp side:
-// hidden-file-p, default-sort-type and decide-file-color.
+// into the panel's window. Three decisions are asked of the hooks it was
+// made with (see panel_hooks.h): the hidden-file filter, the default sort
+// type and the colours of each entry.
 //
 // Entries are kept in a vector: reaching entry i never walks a list, so a
 // panel of 100,000 entries stays fast.
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "panels/directory_reader.h"
 #include "panels/file_entry.h"
+#include "panels/panel_hooks.h"
 
 namespace screen {
 class Window;
@@ -49,16 +52,18 @@ struct PanelTotals {
 
 class Directory {
 public:
-    // Reads path (internal encoding, '/' separators) and sorts it by
-    // default-sort-type. Nothing is painted before setWindow.
-    explicit Directory(const std::string& path);
+    // Reads path (internal encoding, '/' separators) and sorts it by the
+    // default sort type, asking hooks. Nothing is painted before setWindow.
+    explicit Directory(const std::string& path, PanelHooks& hooks = installed_hooks());
     // The same, sorted in the order the side had, when the user chose one.
-    Directory(const std::string& path, const SortOrder& order);
-    // A second panel on the directory `first` was just made on, before it
-    // got a window: its entries with their colours, its order and cursor,
-    // without reading again. The hooks answer the same for the same name
-    // and attribute, so a second read would show exactly this.
-    static std::unique_ptr<Directory> twin(const Directory& first);
+    Directory(const std::string& path, const SortOrder& order, PanelHooks& hooks = installed_hooks());
+    // The same from the records of path just listed (list_directory), for
+    // two panels that start on one directory: each asks the hooks of every
+    // record, as a reading of its own would, but the directory is looked at
+    // once (at 100,000 files the start takes half the time; see
+    // docs/panels.md).
+    Directory(const std::string& path, const std::vector<DirectoryRecord>& records,
+              PanelHooks& hooks = installed_hooks());
     virtual ~Directory();
     Directory(const Directory&) = delete;
     Directory& operator=(const Directory&) = delete;
@@ -130,11 +135,13 @@ public:
 protected:
     // For archive panels: a panel on a path that is not read from disk.
     struct NoRead {};
-    Directory(const std::string& path, NoRead);
+    Directory(const std::string& path, NoRead, PanelHooks& hooks = installed_hooks());
 
-    // Reading steps shared by the constructor and reload: the records of
-    // path_ through hidden-file-p into add, then the cursor kept in range.
+    // Reading steps shared by the constructors and reload: the records of
+    // path_ through the hidden-file filter into add, then the cursor kept
+    // in range.
     void readEntries();
+    void takeEntries(const std::vector<DirectoryRecord>& records);
     void clampCursor();
     // Sets top so that the cursor is in view; true when it was not.
     bool placeTop();
@@ -144,6 +151,7 @@ protected:
     void formatRow(const FileEntry& entry, std::string& row);
     void changed() { ++changes_; }
 
+    PanelHooks& hooks_;  // not owned
     std::vector<std::unique_ptr<FileEntry>> entries_;
     int cursor_ = 1;
     int top_ = 0;

@@ -42,22 +42,25 @@ LeftPanel leave(PanelSet& set, int side) {
 }
 
 // The panel for path, a directory panel in the order the side had when it
-// was chosen. When archive-p calls new_base an archive, the side
+// was chosen (or from the records given, at the start). When archive-p calls new_base an archive, the side
 // shows an archive panel, keeping its listing (and the temporary directory)
 // while it moves inside the same archive file; the names are compared as
 // they are, since names differing in case are different files here. Any
 // other panel ends the side's listing.
 std::unique_ptr<Directory> open_panel(PanelSet& set, int side, const std::string& path, const std::string& new_base,
-                                      const LeftPanel& left) {
+                                      const LeftPanel& left,
+                                      const std::vector<DirectoryRecord>* records = nullptr) {
     std::unique_ptr<ArchiveListing>& listing = set.listings[side];
     const std::string& old_base = left.base;
-    if (!hooks::archive_p(new_base)) {
+    if (!installed_hooks().archive_p(new_base)) {
         listing.reset();
+        if (records) return std::make_unique<Directory>(path, *records);
         return std::make_unique<Directory>(path, left.order);
     }
     if (!listing || new_base != old_base) {
         listing.reset();
-        listing = std::make_unique<ArchiveListing>(new_base);
+        CodePageSetting setting = installed_hooks().archive_name_code_page();
+        listing = std::make_unique<ArchiveListing>(new_base, archive_code_page(setting.text, setting.is_string));
     }
     return std::make_unique<ArchiveDirectory>(path, listing.get());
 }
@@ -107,6 +110,11 @@ int goPanel(PanelSet& set, int side, const std::string& path) {
     panel->redraw();
     panel->setActive(1);
     return 0;
+}
+
+std::unique_ptr<Directory> openStartPanel(PanelSet& set, int side, const std::string& path,
+                                          const std::vector<DirectoryRecord>* records) {
+    return open_panel(set, side, path, existing_ancestor(path), LeftPanel(), records);
 }
 
 }  // namespace panels

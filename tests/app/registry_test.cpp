@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/builtin_registry.h"
 #include "lisp/builtin.h"
 
 namespace {
@@ -125,7 +126,7 @@ TEST(Registry, HoldsExactlyTheCatalogueAndTheAdditions) {
     ASSERT_EQ(additions.size(), kAdditionCount);
     for (const auto& [name, row] : additions) EXPECT_TRUE(expected.emplace(name, row).second) << name << " is in the catalogue";
     std::map<std::string, int> seen;
-    for (const lisp::BuiltinEntry& row : lisp::builtin_registry()) {
+    for (const lisp::BuiltinEntry& row : app::builtin_registry()) {
         ++seen[row.name];
         auto found = expected.find(row.name);
         if (found == expected.end()) {
@@ -139,7 +140,7 @@ TEST(Registry, HoldsExactlyTheCatalogueAndTheAdditions) {
     }
     for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name << " has " << count << " rows";
     for (const auto& entry : expected) EXPECT_EQ(seen.count(entry.first), 1u) << entry.first << " is missing";
-    EXPECT_EQ(lisp::builtin_registry().size(), 216u + kAdditionCount);
+    EXPECT_EQ(app::builtin_registry().size(), 216u + kAdditionCount);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 #include "app/layout.h"
 #include "panels/directory.h"
 #include "screen/window.h"
-#include "util/file_attributes.h"
+#include "tests/panels/archive_test_support.h"
+#include "tests/support/fixture_tree.h"
 #include "tests/support/session_fixture.h"
 
 namespace app {
@@ -106,7 +107,7 @@ TEST_F(Startup, TwoPanelsOnOneDirectoryShowWhatTwoReadsShow) {
     tree.add("stored.txt:4");
     tree.add("tool.sh");
     tree.add("hide.me");
-    ASSERT_EQ(setxattr(tree.at("stored.txt").c_str(), util::kAttributeXattrName, "6", 1, 0), 0);
+    ASSERT_EQ(setxattr(tree.at("stored.txt").c_str(), testsupport::kStoredAttributeName, "6", 1, 0), 0);
     eval("(defun redraw-all () (redraw 0) (redraw 1))"
          "(defun hidden-file-p (name attr) (equal name \"hide.me\"))"
          "(defun decide-file-color (name attr)"
@@ -152,6 +153,45 @@ TEST_F(Startup, TwoPanelsOnOneDirectoryShowWhatTwoReadsShow) {
     EXPECT_EQ(right.getNumberOfMarked(), 1);
     EXPECT_EQ(left.getNumberOfMarked(), 0);
     EXPECT_EQ(messages(), "");
+}
+
+// A path in an archive on the command line opens the archive, as going
+// there does: the archive itself on the left, a folder inside it on the
+// right, and the same archive on both sides (each side its own listing).
+TEST_F(Startup, APathInAnArchiveOpensTheArchive) {
+    const std::string zip = tree.at("src.zip");
+    ASSERT_TRUE(testsupport::write_file(
+        zip, archivetests::zip_archive({{"lib/a.c", "int a;"}, {"lib/b.c", "int b;"}, {"top.txt", "top"}}, 1700000000)));
+    eval(kQuietHooks);
+    eval("(defun archive-p (path) (equal path \"" + zip + "\"))");
+    auto names = [this](int side) {
+        std::string text;
+        panels::Directory& panel = *state().panel_set.panels[side];
+        for (int i = 0; i < panel.getNumberOfFiles(); ++i) text += panel.getNth(i)->getName() + " ";
+        return text;
+    };
+    struct Case {
+        std::string left, right;
+        const char* left_names;
+        const char* right_names;
+    };
+    const Case cases[] = {
+        {zip, zip + "/lib", ".. lib top.txt ", ".. a.c b.c "},
+        {zip, zip, ".. lib top.txt ", ".. lib top.txt "},
+        {tree.root(), zip, ".. one three two a.txt src.zip ", ".. lib top.txt "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left + " " + c.right);
+        start(c.left, c.right);
+        EXPECT_EQ(names(0), c.left_names);
+        EXPECT_EQ(names(1), c.right_names);
+        EXPECT_EQ(run("(in-archive-p)"), c.left == zip ? "1" : "nil");
+        EXPECT_EQ(state().panel_set.panels[1]->isArchive(), 1);
+        EXPECT_EQ(run("(list (get-this-path) (get-that-path))"), "(\"" + c.left + "\" \"" + c.right + "\")");
+        EXPECT_EQ(row(0).substr(0, c.left.size()), c.left) << backend.dump();
+        EXPECT_EQ(messages(), "");
+        finish();
+    }
 }
 
 TEST_F(Startup, RedrawAllIsCalledOnceAfterThePanelsAndPanelZeroIsActive) {

@@ -200,5 +200,41 @@ TEST_F(ArchiveGoPanel, AnotherArchiveAndTheOtherSideHaveTheirOwn) {
     EXPECT_EQ(messages(), "");
 }
 
+// Names without a UTF-8 flag are read in the code page archive-name-code-page
+// names when the archive is entered: CP932 while it is unbound, and after a
+// message when it names no code page iconv knows.
+TEST_F(ArchiveGoPanel, TheCodePageComesFromTheInitFile) {
+    std::string dos = dir.at("dos.zip");
+    ASSERT_TRUE(testsupport::write_file(
+        dos, archivetests::zip_archive({{"Gr\x81\xE1" "e.txt", "x"}}, 0, 0, "", archivetests::ZipHost::Fat)));
+    go(dos);
+    ASSERT_NE(set.listings[0], nullptr);
+    EXPECT_EQ(set.listings[0]->codePage(), "CP932");
+    EXPECT_EQ(names(*set.panels[0]), (std::vector<std::string>{"..", "Gr\x81\xE1" "e.txt"}))
+        << "as code page 932 the two bytes are one character";
+
+    go(dir.path());
+    run("(setq archive-name-code-page \"CP437\")");
+    go(dos);
+    EXPECT_EQ(set.listings[0]->codePage(), "CP437");
+    EXPECT_EQ(names(*set.panels[0]), (std::vector<std::string>{"..", testsupport::cp932("Grüße.txt")}));
+    EXPECT_EQ(messages(), "");
+
+    go(dir.path());
+    run("(setq archive-name-code-page \"KLINGON\")");
+    go(dos);
+    EXPECT_EQ(set.listings[0]->codePage(), "CP932");
+    EXPECT_EQ(messages(), "archive-name-code-page: unknown code page \"KLINGON\"; CP932 is used\n");
+    go(dir.path());
+    run("(setq archive-name-code-page 437)");
+    go(dos);
+    EXPECT_EQ(set.listings[0]->codePage(), "CP932");
+    EXPECT_EQ(messages(), "archive-name-code-page: unknown code page \"437\"; CP932 is used\n");
+    go(dir.path());
+    run("(setq archive-name-code-page nil)");
+    go(dos);
+    EXPECT_EQ(messages(), "") << "nil: the default";
+}
+
 }  // namespace
 }  // namespace paneltests

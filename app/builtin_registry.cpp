@@ -1,4 +1,5 @@
-// The registry: every family's rows, merged into registry order.
+#include "app/builtin_registry.h"
+
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -23,13 +24,11 @@
 #include "commands/prompt_commands.h"
 #include "commands/string_match.h"
 #include "commands/window_commands.h"
-#include "lisp/binding_forms.h"
-#include "lisp/evaluator.h"
 #include "lisp/interpreter.h"
-#include "lisp/printer.h"
-#include "lisp/reader.h"
 
-namespace lisp {
+namespace app {
+
+using lisp::BuiltinEntry;
 
 bool registry_order(const char* a, const char* b) {
     int order = std::strcmp(a, b);
@@ -45,11 +44,6 @@ bool registry_order(const char* a, const char* b) {
 std::span<const BuiltinEntry> builtin_registry() {
     static const std::vector<BuiltinEntry> rows = [] {
         const std::span<const BuiltinEntry> families[] = {
-            kEvaluatorBuiltins,
-            kBindingBuiltins,
-            kReaderBuiltins,
-            kInterpreterBuiltins,
-            kPrinterBuiltins,
             builtins::kControlBuiltins,
             builtins::kListBuiltins,
             builtins::kFileBuiltins,
@@ -70,6 +64,7 @@ std::span<const BuiltinEntry> builtin_registry() {
             commands::kWindowCommands,
         };
         std::vector<BuiltinEntry> all;
+        for (auto family : lisp::core_builtins()) all.insert(all.end(), family.begin(), family.end());
         for (auto family : families) all.insert(all.end(), family.begin(), family.end());
         std::sort(all.begin(), all.end(), [](const BuiltinEntry& x, const BuiltinEntry& y) {
             return registry_order(x.name, y.name);
@@ -79,4 +74,4 @@ std::span<const BuiltinEntry> builtin_registry() {
     return rows;
 }
 
-}  // namespace lisp
+}  // namespace app

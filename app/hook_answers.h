@@ -22,7 +22,7 @@
 #include "lisp/text_trace.h"
 #include "lisp/world_version.h"
 
-namespace panels {
+namespace app {
 
 template <typename Answer>
 class HookAnswers {
@@ -88,4 +88,4 @@ private:
     std::size_t nodes_ = 0;
 };
 
-}  // namespace panels
+}  // namespace app
