@@ -145,12 +145,14 @@ BENCHMARK(BM_NameLists)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // key bar) on a back end, both panels on one directory.
 class DefaultProgram {
 public:
-    DefaultProgram(const std::string& directory, screen::VideoBackend& backend) {
+    // settings: Lisp evaluated after the init file, before the screen opens.
+    DefaultProgram(const std::string& directory, screen::VideoBackend& backend, const char* settings = "") {
         util::nls_init();
         interpreter_ = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
         keys_ = std::make_unique<app::KeyMap>(*interpreter_);
         app::app_state().key_map = keys_.get();
         loaded_ = lisp::load_file(*interpreter_, WEX_DEFAULT_INIT) == 0;
+        evaluate(*interpreter_, settings);
         lisp::set_message_target(&quiet_);
         session_ = std::make_unique<app::ScreenSession>(*interpreter_, app::app_state(), *keys_);
         started_ = loaded_ && session_->start(backend, directory, directory);
@@ -168,6 +170,7 @@ public:
 
     bool ready() const { return started_; }
     app::ScreenSession& session() { return *session_; }
+    void key(int code) { app::run_key(*interpreter_, app::app_state(), *keys_, code); }
 
 private:
     struct Quiet : lisp::MessageTarget {
@@ -237,6 +240,40 @@ void BM_RelayoutOnTerminal(benchmark::State& state) {
     std::fclose(in);
 }
 BENCHMARK(BM_RelayoutOnTerminal)->Unit(benchmark::kMillisecond);
+
+// A cursor key with the default wex.ini on the terminal back end, 80 x 24,
+// the bytes for an xterm written to a file: with its status line (Arg 1) or
+// with the status line laid out away (Arg 0). What the status line adds to
+// a cursor move as the terminal gets it.
+void BM_CursorKeyOnTerminal(benchmark::State& state) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* in = std::fopen("/dev/null", "r");
+    setenv("COLUMNS", "80", 1);
+    setenv("LINES", "24", 1);
+    screen::CursesBackend terminal;
+    if (!out || !in || !terminal.open(out, in, "xterm-256color")) {
+        state.SkipWithError("the terminal back end cannot open");
+        return;
+    }
+    {
+        const char* no_status = "(defun layout-screen () (calc-screen-size) (setq status-line-height 0)) (layout-screen)";
+        DefaultProgram wex(tree(10000), terminal, state.range(0) ? "" : no_status);
+        if (!wex.ready()) {
+            state.SkipWithError("the default wex.ini did not start");
+            return;
+        }
+        for (auto _ : state) {
+            wex.key(screen::K_DOWN);
+            wex.key(screen::K_UP);
+        }
+        state.SetItemsProcessed(state.iterations() * 2);
+        state.SetLabel("per key: Down, Up");
+    }
+    terminal.close();
+    std::fclose(out);
+    std::fclose(in);
+}
+BENCHMARK(BM_CursorKeyOnTerminal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // An interpreter that has loaded the default wex.ini.
 class DefaultInit {
