@@ -8,11 +8,13 @@ VALGRIND_BUILD ?= build-valgrind
 JOBS        ?= $(shell nproc)
 
 # Build and run: compiler, CMake, curses, GoogleTest and Google Benchmark,
-# and the archivers the archive panels run. Tests also need tmux, zip,
-# clang's libFuzzer and, for test-valgrind, valgrind.
+# and the archivers the archive panels run (7z for ZIP, bsdtar for LHA,
+# 7z, RAR, ISO, cpio and zstd/lz4 tar, GNU tar with its compressors). Tests
+# also need tmux, zip, python3 (binds the socket of the hostile tree), ps
+# (procps), clang's libFuzzer and, for test-valgrind, valgrind.
 PACKAGES := build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev unzip lhasa tar gzip bzip2 xz-utils \
-            tmux zip clang libclang-rt-14-dev valgrind
+            libbenchmark-dev p7zip-full libarchive-tools tar gzip bzip2 xz-utils \
+            tmux zip python3 procps clang libclang-rt-14-dev valgrind
 
 .PHONY: all deps build run test test-unit test-sanitize test-valgrind test-fuzz bench clean
 

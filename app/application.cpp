@@ -1,3 +1,4 @@
+#include "app/builtin_registry.h"
 #include "app/application.h"
 
 #include <clocale>
@@ -12,33 +13,32 @@
 #include "app/exe_directory.h"
 #include "app/flush_before_wait.h"
 #include "app/key_map.h"
+#include "app/lisp_panel_hooks.h"
 #include "app/screen_session.h"
 #include "lisp/collector.h"
 #include "lisp/interpreter.h"
 #include "lisp/message.h"
-#include "panels/directory_prefetch.h"
 #include "screen/curses_backend.h"
 #include "screen/keyboard.h"
 #include "util/dbcs.h"
 #include "util/encoding.h"
-#include "util/prefault.h"
 
 namespace app {
 
 namespace {
 
 constexpr int kExitNoTerminal = 1;
-// Heap kept spare and mapped at start: most of what a start on a directory
-// of a thousand files takes from it.
-constexpr std::size_t kStartHeap = 768 * 1024;
 
 // The interpreter and the key map, whose nodes the interpreter owns: the
 // map goes first.
 struct LispRuntime {
     std::unique_ptr<lisp::LispInterpreter> interpreter;
     std::unique_ptr<KeyMap> keys;
+    // Panels made while the init file runs ask its hooks as well.
+    std::unique_ptr<InstalledLispHooks> hooks;
 
     ~LispRuntime() {
+        hooks.reset();
         app_state().key_map = nullptr;
         keys.reset();
         interpreter.reset();
@@ -81,7 +81,6 @@ void load_command_line_files(lisp::LispInterpreter& interpreter, const CommandLi
 }
 
 int run(int argc, char** argv) {
-    util::prefault_heap(kStartHeap);
     survive_broken_pipes();
     std::setlocale(LC_ALL, "");
     util::encoding_init();
@@ -95,17 +94,16 @@ int run(int argc, char** argv) {
         return kExitOk;
     }
 
-    // The first panel's directory is read while the rest starts.
-    if (!line.batch) panels::prefetch_directory(start_directory(line.left_directory));
     util::nls_init();
     lisp::write_stderr(std::string(kBanner) + "\n");
     LispRuntime lisp;
-    lisp.interpreter = std::make_unique<lisp::LispInterpreter>(kInitialCells);
+    lisp.interpreter = std::make_unique<lisp::LispInterpreter>(kInitialCells, app::builtin_registry());
     if (!lisp.interpreter->ready()) {
         lisp::write_stderr("Fail to initialize Lisp module.\n");
         return kExitNoInterpreter;
     }
     lisp.keys = std::make_unique<KeyMap>(*lisp.interpreter);
+    lisp.hooks = std::make_unique<InstalledLispHooks>(*lisp.interpreter);
     AppState& state = app_state();
     state.key_map = lisp.keys.get();
     state.exe_directory = find_exe_directory(argv[0], std::getenv("PATH"));

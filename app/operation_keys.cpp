@@ -9,6 +9,6 @@ bool OperationKeys::stop_typed() {
     return screen::take_stop_key();
 }
 
-void OperationKeys::show_now() { screen::flush_now(); }
+void OperationKeys::show_now() { screen::scr_flush(); }
 
 }  // namespace app

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# first_render_compare.sh [BUILD] [RUNS] [ROUNDS] [HARNESS] - wex against nnn
+# first_render_compare.sh [BUILD] [RUNS] [ROUNDS] [HARNESS] [OTHER] - wex against nnn
 # and mc: time from start until the first file name is on screen, and until
 # the last one is (End pressed as soon as the first shows), in directories
 # of 1,000, 10,000 and 100,000 files, all in one tmux pane of 120 x 40.
@@ -16,6 +16,9 @@
 #           control first_render_control.py beside this script: one tmux
 #                   control-mode client makes every look, well under a ms
 #                   apart, starts the program and sends the keys.
+#   OTHER   another build directory with wex and wex.ini (say, of the
+#           commit before a change), measured as "wex-other" in the same
+#           rounds, taking its turn right after wex.
 #
 # wex runs with the default wex.ini, twice: "wex" keeps one HOME for the
 # warm-up and the measured runs, so it starts with what the warm-up
@@ -37,10 +40,18 @@ build=${1:-build}
 runs=${2:-5}
 rounds=${3:-1}
 harness=${4:-shared}
+other_build=${5:-}
 root=${WEX_BENCH_ROOT:-/tmp/fmbench}
 shared=${WEX_SHARED_BENCH:-/work/shared/bench}
 wex=$(realpath "$build/wex")
 [[ -x $wex && -f $(dirname "$wex")/wex.ini ]] || { echo "no wex with wex.ini in $build" >&2; exit 2; }
+labels=(wex wex-new)
+if [[ -n $other_build ]]; then
+  other_wex=$(realpath "$other_build/wex")
+  [[ -x $other_wex && -f $(dirname "$other_wex")/wex.ini ]] || { echo "no wex with wex.ini in $other_build" >&2; exit 2; }
+  labels+=(wex-other)
+fi
+labels+=(nnn mc floor)
 
 case $harness in
   shared) timer=(bash "$shared/first_render.sh") ;;
@@ -73,6 +84,7 @@ for size in 1000 10000 100000; do
   for ((round = 1; round <= rounds; round++)); do
     measure wex "$size" q 0 "$wex"
     measure wex-new "$size" q 1 "$wex"
+    [[ -z $other_build ]] || measure wex-other "$size" q 0 "$other_wex"
     measure nnn "$size" q 0 nnn
     measure mc "$size" F10 0 mc -u
     measure floor "$size" "q Enter" 0 sh -c 'echo f000001.txt; read line'
@@ -92,7 +104,7 @@ median() {  # label size measure: the median of the rounds' medians
 echo
 printf '%-8s %-7s %12s %12s %12s\n' files program "first (ms)" "last (ms)" "End (ms)"
 for size in 1000 10000 100000; do
-  for label in wex wex-new nnn mc floor; do
+  for label in "${labels[@]}"; do
     printf '%-8s %-7s %12s %12s %12s\n' "$size" "$label" "$(median $label $size first)" \
       "$(median $label $size second)" "$(median $label $size keys)"
   done

@@ -16,6 +16,9 @@
 #include <memory>
 #include <string>
 
+#include "app/builtin_registry.h"
+#include "app/lisp_panel_hooks.h"
+#include "app/status_line.h"
 #include "bench/bench_tree.h"
 #include "lisp/collector.h"
 #include "lisp/evaluator.h"
@@ -23,6 +26,7 @@
 #include "lisp/message.h"
 #include "lisp/reader.h"
 #include "panels/directory.h"
+#include "panels/directory_reader.h"
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -44,7 +48,7 @@ public:
 // An interpreter with hooks like the default configuration's: dot-files
 // hidden, colours by kind of entry.
 struct Hooks {
-    Hooks() : interpreter(12000) {
+    Hooks() : interpreter(12000, app::builtin_registry()) {
         lisp::set_message_target(&silent);
         run("(defun hidden-file-p (name attr) (not (zerop (logand attr A_HIDDEN))))");
         run("(defun decide-file-color (name attr)"
@@ -57,6 +61,7 @@ struct Hooks {
 
     Silent silent;
     lisp::LispInterpreter interpreter;
+    app::InstalledLispHooks hooks{interpreter};
 };
 
 // The panels' memory of large directories goes to a cache folder of the
@@ -118,6 +123,43 @@ void BM_ReadWithHooks(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadWithHooks)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Two panels started on one directory with hooks like the default
+// wex.ini's (colours made once, so their answers are kept), as the program
+// starts: the second argument 0 reads the directory for each panel, 1
+// looks at it once and gives both panels the records (the hooks are asked
+// for both either way).
+void BM_TwoPanelsOnOneDirectory(benchmark::State& state) {
+    std::string dir = tree(static_cast<int>(state.range(0)));
+    bool shared = state.range(1) != 0;
+    CacheFolder cache;
+    Hooks hooks;
+    hooks.run("(defvar color-directory (cons C_LCYAN C_BLACK))");
+    hooks.run("(defvar color-file (cons C_WHITE C_BLACK))");
+    hooks.run("(defun decide-file-color (name attr)"
+              "  (cond ((string-tail= name \".sh\" \".py\") color-directory)"
+              "        ((!= 0 (logand attr A_DIR)) color-directory)"
+              "        (t color-file)))");
+    { panels::Directory first(dir); }  // the attribute memory filled, as after a first visit
+    for (auto _ : state) {
+        std::vector<panels::DirectoryRecord> records;
+        if (shared) panels::list_directory(dir, records);
+        auto panel = [&] {
+            return shared ? std::make_unique<panels::Directory>(dir, records) : std::make_unique<panels::Directory>(dir);
+        };
+        auto left = panel();
+        auto right = panel();
+        benchmark::DoNotOptimize(right->getNumberOfFiles());
+        state.PauseTiming();
+        left.reset();
+        right.reset();
+        lisp::collect_garbage(hooks.interpreter);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TwoPanelsOnOneDirectory)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_Sort(benchmark::State& state) {
     panels::Directory panel(tree(100000));
     int type = static_cast<int>(state.range(0));
@@ -176,6 +218,27 @@ void BM_CursorMove(benchmark::State& state) {
         static_cast<double>(shown.backend.cells_written() - cells) / static_cast<double>(2 * state.iterations());
 }
 BENCHMARK(BM_CursorMove)->Arg(10)->Arg(100000);
+
+// The same moves with a status line under the panel, brought up to date
+// after each move as the picture of each key would be: what the status
+// line adds to a cursor move. Arg 0: no status line (the same loop).
+void BM_CursorMoveWithStatusLine(benchmark::State& state) {
+    ShownPanel shown(tree(100000));
+    screen::Window status(0, 22, 79, 23, 0x30);
+    status.show();
+    app::StatusLine line;
+    shown.panel.setCursor(shown.panel.getNumberOfFiles() / 2);
+    screen::Window* shown_status = state.range(0) ? &status : nullptr;
+    line.refresh(&shown.panel, shown_status);  // as it was when the panel was shown
+    for (auto _ : state) {
+        shown.panel.nextLine();
+        line.refresh(&shown.panel, shown_status);
+        shown.panel.previousLine();
+        line.refresh(&shown.panel, shown_status);
+    }
+    status.hide();
+}
+BENCHMARK(BM_CursorMoveWithStatusLine)->Arg(0)->Arg(1);
 
 void BM_EndOfBufferAndBack(benchmark::State& state) {
     ShownPanel shown(tree(100000));

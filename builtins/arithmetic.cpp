@@ -6,16 +6,11 @@
 
 #include <cstdint>
 
+#include "builtins/family.h"
 #include "builtins/messages.h"
 #include "lisp/message.h"
 
 namespace builtins {
-
-using lisp::BuiltinEntry;
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::kAnyArity;
-using lisp::LispInterpreter;
 
 namespace {
 
@@ -30,13 +25,6 @@ Cell* truth(bool yes) { return yes ? lisp::t_cell() : nullptr; }
 
 Cell* first_arg(Cell* args) { return lisp::car(args); }
 Cell* second_arg(Cell* args) { return lisp::car(lisp::cdr(args)); }
-
-// Reports the usage text and answers false when there are too few operands.
-bool enough(int count, int minimum, const util::MessageText& usage) {
-    if (count >= minimum) return true;
-    lisp::lisp_message(1, "%s", usage.c_str());
-    return false;
-}
 
 // Folds the operands left to right with op, starting from the first.
 template <typename Op>
@@ -54,24 +42,24 @@ Word quotient(Word numerator, Word denominator) {
 }
 
 Cell* bi_add(LispInterpreter&, Cell* args, int count) {
-    if (!enough(count, 2, msg::kAddNeedsTwo)) return nullptr;
+    if (count < 2) return lisp::fail(msg::kAddNeedsTwo);
     return fold(args, [](Word a, Word b) { return a + b; });
 }
 
 Cell* bi_subtract(LispInterpreter&, Cell* args, int count) {
-    if (!enough(count, 2, msg::kSubtractNeedsTwo)) return nullptr;
+    if (count < 2) return lisp::fail(msg::kSubtractNeedsTwo);
     return fold(args, [](Word a, Word b) { return a - b; });
 }
 
 Cell* bi_multiply(LispInterpreter&, Cell* args, int count) {
-    if (!enough(count, 2, msg::kMultiplyNeedsTwo)) return nullptr;
+    if (count < 2) return lisp::fail(msg::kMultiplyNeedsTwo);
     return fold(args, [](Word a, Word b) { return a * b; });
 }
 
 // A zero denominator is reported each time and skipped; the call still
 // yields a number.
 Cell* bi_divide(LispInterpreter&, Cell* args, int count) {
-    if (!enough(count, 2, msg::kDivideNeedsTwo)) return nullptr;
+    if (count < 2) return lisp::fail(msg::kDivideNeedsTwo);
     return fold(args, [](Word a, Word b) {
         if (b != 0) return quotient(a, b);
         lisp::lisp_message(1, "%s", msg::kDivisionByZero.c_str());
@@ -80,23 +68,23 @@ Cell* bi_divide(LispInterpreter&, Cell* args, int count) {
 }
 
 Cell* bi_logand(LispInterpreter&, Cell* args, int count) {
-    if (!enough(count, 1, msg::kLogandNeedsOne)) return nullptr;
+    if (count < 1) return lisp::fail(msg::kLogandNeedsOne);
     return fold(args, [](Word a, Word b) { return a & b; });
 }
 
 Cell* bi_logior(LispInterpreter&, Cell* args, int count) {
-    if (!enough(count, 1, msg::kLogiorNeedsOne)) return nullptr;
+    if (count < 1) return lisp::fail(msg::kLogiorNeedsOne);
     return fold(args, [](Word a, Word b) { return a | b; });
 }
 
 Cell* bi_logxor(LispInterpreter&, Cell* args, int count) {
-    if (!enough(count, 2, msg::kLogxorNeedsTwo)) return nullptr;
+    if (count < 2) return lisp::fail(msg::kLogxorNeedsTwo);
     return fold(args, [](Word a, Word b) { return a ^ b; });
 }
 
 // Logical exclusive or: the arguments count by truth, not by value.
 Cell* bi_eor(LispInterpreter&, Cell* args, int count) {
-    if (!enough(count, 2, msg::kXorNeedsTwo)) return nullptr;
+    if (count < 2) return lisp::fail(msg::kXorNeedsTwo);
     bool odd = false;
     for (; lisp::is_cons(args); args = args->cdr) odd = odd != (args->car != nullptr);
     return truth(odd);
@@ -160,48 +148,52 @@ constexpr FunctionKind kEvaluated = FunctionKind::Builtin;
 
 }  // namespace
 
+// What the rows promise (see lisp/builtin.h): every handler here is
+// repeatable and only borrows its arguments.
+constexpr unsigned kPure = lisp::kRepeatable | lisp::kBorrowsArguments;
+
 const BuiltinEntry kArithmeticBuiltins[41] = {
-    {"!=", kEvaluated, 2, bi_not_equal},
-    {"&", kEvaluated, kAnyArity, bi_logand},
-    {"*", kEvaluated, kAnyArity, bi_multiply},
-    {"+", kEvaluated, kAnyArity, bi_add},
-    {"-", kEvaluated, kAnyArity, bi_subtract},
-    {"/", kEvaluated, kAnyArity, bi_divide},
-    {"/=", kEvaluated, 2, bi_not_equal},
-    {"1+", kEvaluated, 1, bi_1_plus},
-    {"1-", kEvaluated, 1, bi_1_minus},
-    {"<", kEvaluated, 2, bi_less},
-    {"<<", kEvaluated, 2, bi_shift_left},
-    {"<=", kEvaluated, 2, bi_less_equal},
-    {"=", kEvaluated, 2, bi_equal},
-    {"=<", kEvaluated, 2, bi_less_equal},
-    {"==", kEvaluated, 2, bi_equal},
-    {"=>", kEvaluated, 2, bi_greater_equal},
-    {">", kEvaluated, 2, bi_greater},
-    {">=", kEvaluated, 2, bi_greater_equal},
-    {">>", kEvaluated, 2, bi_shift_right},
-    {"^", kEvaluated, kAnyArity, bi_logxor},
-    {"atom", kEvaluated, 1, bi_atom},
-    {"consp", kEvaluated, 1, bi_consp},
-    {"eor", kEvaluated, kAnyArity, bi_eor},
-    {"evenp", kEvaluated, 1, bi_evenp},
-    {"integerp", kEvaluated, 1, bi_integerp},
-    {"listp", kEvaluated, 1, bi_listp},
-    {"logand", kEvaluated, kAnyArity, bi_logand},
-    {"logior", kEvaluated, kAnyArity, bi_logior},
-    {"lognot", kEvaluated, 1, bi_lognot},
-    {"logxor", kEvaluated, kAnyArity, bi_logxor},
-    {"minusp", kEvaluated, 1, bi_minusp},
-    {"null", kEvaluated, 1, bi_null},
-    {"numberp", kEvaluated, 1, bi_integerp},
-    {"oddp", kEvaluated, 1, bi_oddp},
-    {"plusp", kEvaluated, 1, bi_plusp},
-    {"stringp", kEvaluated, 1, bi_stringp},
-    {"symbolp", kEvaluated, 1, bi_symbolp},
-    {"xor", kEvaluated, kAnyArity, bi_eor},
-    {"zerop", kEvaluated, 1, bi_zerop},
-    {"|", kEvaluated, kAnyArity, bi_logior},
-    {"~", kEvaluated, 1, bi_lognot},
+    {"!=", kEvaluated, 2, bi_not_equal, kPure},
+    {"&", kEvaluated, kAnyArity, bi_logand, kPure},
+    {"*", kEvaluated, kAnyArity, bi_multiply, kPure},
+    {"+", kEvaluated, kAnyArity, bi_add, kPure},
+    {"-", kEvaluated, kAnyArity, bi_subtract, kPure},
+    {"/", kEvaluated, kAnyArity, bi_divide, kPure},
+    {"/=", kEvaluated, 2, bi_not_equal, kPure},
+    {"1+", kEvaluated, 1, bi_1_plus, kPure},
+    {"1-", kEvaluated, 1, bi_1_minus, kPure},
+    {"<", kEvaluated, 2, bi_less, kPure},
+    {"<<", kEvaluated, 2, bi_shift_left, kPure},
+    {"<=", kEvaluated, 2, bi_less_equal, kPure},
+    {"=", kEvaluated, 2, bi_equal, kPure},
+    {"=<", kEvaluated, 2, bi_less_equal, kPure},
+    {"==", kEvaluated, 2, bi_equal, kPure},
+    {"=>", kEvaluated, 2, bi_greater_equal, kPure},
+    {">", kEvaluated, 2, bi_greater, kPure},
+    {">=", kEvaluated, 2, bi_greater_equal, kPure},
+    {">>", kEvaluated, 2, bi_shift_right, kPure},
+    {"^", kEvaluated, kAnyArity, bi_logxor, kPure},
+    {"atom", kEvaluated, 1, bi_atom, kPure},
+    {"consp", kEvaluated, 1, bi_consp, kPure},
+    {"eor", kEvaluated, kAnyArity, bi_eor, kPure},
+    {"evenp", kEvaluated, 1, bi_evenp, kPure},
+    {"integerp", kEvaluated, 1, bi_integerp, kPure},
+    {"listp", kEvaluated, 1, bi_listp, kPure},
+    {"logand", kEvaluated, kAnyArity, bi_logand, kPure},
+    {"logior", kEvaluated, kAnyArity, bi_logior, kPure},
+    {"lognot", kEvaluated, 1, bi_lognot, kPure},
+    {"logxor", kEvaluated, kAnyArity, bi_logxor, kPure},
+    {"minusp", kEvaluated, 1, bi_minusp, kPure},
+    {"null", kEvaluated, 1, bi_null, kPure},
+    {"numberp", kEvaluated, 1, bi_integerp, kPure},
+    {"oddp", kEvaluated, 1, bi_oddp, kPure},
+    {"plusp", kEvaluated, 1, bi_plusp, kPure},
+    {"stringp", kEvaluated, 1, bi_stringp, kPure},
+    {"symbolp", kEvaluated, 1, bi_symbolp, kPure},
+    {"xor", kEvaluated, kAnyArity, bi_eor, kPure},
+    {"zerop", kEvaluated, 1, bi_zerop, kPure},
+    {"|", kEvaluated, kAnyArity, bi_logior, kPure},
+    {"~", kEvaluated, 1, bi_lognot, kPure},
 };
 
 }  // namespace builtins

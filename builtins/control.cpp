@@ -1,15 +1,10 @@
 #include "builtins/control.h"
 
+#include "builtins/family.h"
 #include "lisp/evaluator.h"
 #include "lisp/message.h"
 
 namespace builtins {
-
-using lisp::BuiltinEntry;
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::kAnyArity;
-using lisp::LispInterpreter;
 
 namespace {
 
@@ -70,17 +65,17 @@ Cell* bi_eval(LispInterpreter& interpreter, Cell* args, int) { return lisp::eval
 }  // namespace
 
 const BuiltinEntry kControlBuiltins[11] = {
-    {"&&", FunctionKind::SpecialForm, kAnyArity, bi_and},
-    {"and", FunctionKind::SpecialForm, kAnyArity, bi_and},
-    {"cond", FunctionKind::SpecialForm, kAnyArity, bi_cond},
+    {"&&", FunctionKind::SpecialForm, kAnyArity, bi_and, lisp::kRepeatable},
+    {"and", FunctionKind::SpecialForm, kAnyArity, bi_and, lisp::kRepeatable},
+    {"cond", FunctionKind::SpecialForm, kAnyArity, bi_cond, lisp::kRepeatable},
     {"eval", FunctionKind::Builtin, 1, bi_eval},
-    {"if", FunctionKind::SpecialForm, kAnyArity, bi_if},
-    {"not", FunctionKind::Builtin, 1, bi_not},
-    {"or", FunctionKind::SpecialForm, kAnyArity, bi_or},
-    {"progn", FunctionKind::SpecialForm, kAnyArity, bi_progn},
-    {"quote", FunctionKind::SpecialForm, 1, bi_quote},
-    {"while", FunctionKind::SpecialForm, kAnyArity, bi_while},
-    {"||", FunctionKind::SpecialForm, kAnyArity, bi_or},
+    {"if", FunctionKind::SpecialForm, kAnyArity, bi_if, lisp::kRepeatable},
+    {"not", FunctionKind::Builtin, 1, bi_not, lisp::kRepeatable},
+    {"or", FunctionKind::SpecialForm, kAnyArity, bi_or, lisp::kRepeatable},
+    {"progn", FunctionKind::SpecialForm, kAnyArity, bi_progn, lisp::kRepeatable},
+    {"quote", FunctionKind::SpecialForm, 1, bi_quote, lisp::kRepeatable},
+    {"while", FunctionKind::SpecialForm, kAnyArity, bi_while, lisp::kRepeatable},
+    {"||", FunctionKind::SpecialForm, kAnyArity, bi_or, lisp::kRepeatable},
 };
 
 }  // namespace builtins

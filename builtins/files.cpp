@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 
+#include "builtins/family.h"
 #include "builtins/file_messages.h"
 #include "builtins/os_error.h"
 #include "lisp/message.h"
@@ -22,19 +23,7 @@
 
 namespace builtins {
 
-using lisp::BuiltinEntry;
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::kAnyArity;
-using lisp::LispInterpreter;
-
 namespace {
-
-// Reports a usage or failure text and yields nil.
-Cell* fail_with(const char* text) {
-    lisp::lisp_message(1, "%s", text);
-    return nullptr;
-}
 
 Cell* second(Cell* args) { return lisp::car(lisp::cdr(args)); }
 
@@ -55,9 +44,9 @@ Cell* make_clamped(long long value) {
     return lisp::make_integer(static_cast<std::int32_t>(value < low ? low : value > high ? high : value));
 }
 
-Cell* bi_readdir(LispInterpreter&, Cell* args, int) {
+Cell* bi_readdir(LispInterpreter& interpreter, Cell* args, int) {
     Cell* directory = lisp::car(args);
-    if (!lisp::is_string(directory)) return fail_with("(readdir <directory>)\n");
+    if (!lisp::is_string(directory)) return lisp::usage_error(interpreter);
     DIR* dir = opendir(external_directory(directory).c_str());
     if (!dir) return nullptr;
     // Consing each name onto the front gives the reverse of the reading order.
@@ -72,11 +61,11 @@ Cell* bi_readdir(LispInterpreter&, Cell* args, int) {
     return names;
 }
 
-Cell* bi_copy_file(LispInterpreter&, Cell* args, int) {
+Cell* bi_copy_file(LispInterpreter& interpreter, Cell* args, int) {
     Cell* source = lisp::car(args);
     Cell* destination = second(args);
     if (!lisp::is_string(source) || !lisp::is_string(destination))
-        return fail_with("(copy-file <sourcefilename> <destfilename>)\n");
+        return lisp::usage_error(interpreter);
     util::CopyResult result = util::copy_file(external(source), external(destination));
     if (result.ok()) return destination;
     if (result.failed == util::CopyStep::SameFile)
@@ -88,11 +77,11 @@ Cell* bi_copy_file(LispInterpreter&, Cell* args, int) {
     return nullptr;
 }
 
-Cell* bi_copy_time(LispInterpreter&, Cell* args, int) {
+Cell* bi_copy_time(LispInterpreter& interpreter, Cell* args, int) {
     Cell* source = lisp::car(args);
     Cell* destination = second(args);
     if (!lisp::is_string(source) || !lisp::is_string(destination))
-        return fail_with("(copy-time <sourcefilename> <destfilename>)\n");
+        return lisp::usage_error(interpreter);
     struct stat status {};
     if (stat(external(source).c_str(), &status) != 0) {
         report_named_error(source->text, errno);
@@ -106,9 +95,9 @@ Cell* bi_copy_time(LispInterpreter&, Cell* args, int) {
     return destination;
 }
 
-Cell* bi_rm_fr(LispInterpreter&, Cell* args, int) {
+Cell* bi_rm_fr(LispInterpreter& interpreter, Cell* args, int) {
     Cell* directory = lisp::car(args);
-    if (!lisp::is_string(directory)) return fail_with("(rm-fr <directory>)\n");
+    if (!lisp::is_string(directory)) return lisp::usage_error(interpreter);
     auto report = [](const std::string& path, int error) {
         report_named_error(util::to_internal(path).c_str(), error);
     };
@@ -116,9 +105,9 @@ Cell* bi_rm_fr(LispInterpreter&, Cell* args, int) {
                                                                                                    : nullptr;
 }
 
-Cell* bi_remove(LispInterpreter&, Cell* args, int) {
+Cell* bi_remove(LispInterpreter& interpreter, Cell* args, int) {
     Cell* name = lisp::car(args);
-    if (!lisp::is_string(name)) return fail_with("(remove <filename>)\n");
+    if (!lisp::is_string(name)) return lisp::usage_error(interpreter);
     if (unlink(external(name).c_str()) != 0) {
         report_named_error(name->text, errno);
         return nullptr;
@@ -126,9 +115,9 @@ Cell* bi_remove(LispInterpreter&, Cell* args, int) {
     return name;
 }
 
-Cell* bi_stat(LispInterpreter&, Cell* args, int) {
+Cell* bi_stat(LispInterpreter& interpreter, Cell* args, int) {
     Cell* name = lisp::car(args);
-    if (!lisp::is_string(name)) return fail_with("(stat <filename>)\n");
+    if (!lisp::is_string(name)) return lisp::usage_error(interpreter);
     std::string path = external_directory(name);
     struct stat status {};
     bool dangling = false;
@@ -148,9 +137,9 @@ Cell* bi_stat(LispInterpreter&, Cell* args, int) {
     return list.failed() ? nullptr : list.list();
 }
 
-Cell* bi_mkdir(LispInterpreter&, Cell* args, int count) {
+Cell* bi_mkdir(LispInterpreter& interpreter, Cell* args, int count) {
     Cell* name = lisp::car(args);
-    if ((count != 1 && count != 2) || !lisp::is_string(name)) return fail_with("(mkdir name [mode])\n");
+    if ((count != 1 && count != 2) || !lisp::is_string(name)) return lisp::usage_error(interpreter);
     auto mode = static_cast<mode_t>(count == 2 ? lisp::int_value(second(args)) : 0777);
     if (mkdir(external(name).c_str(), mode) != 0) {
         report_named_error(name->text, errno);
@@ -159,9 +148,9 @@ Cell* bi_mkdir(LispInterpreter&, Cell* args, int count) {
     return name;
 }
 
-Cell* bi_rmdir(LispInterpreter&, Cell* args, int) {
+Cell* bi_rmdir(LispInterpreter& interpreter, Cell* args, int) {
     Cell* name = lisp::car(args);
-    if (!lisp::is_string(name)) return fail_with("(rmdir name)\n");
+    if (!lisp::is_string(name)) return lisp::usage_error(interpreter);
     if (rmdir(external(name).c_str()) != 0) {
         report_named_error(name->text, errno);
         return nullptr;
@@ -180,10 +169,10 @@ int rename_no_replace(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-Cell* bi_rename(LispInterpreter&, Cell* args, int) {
+Cell* bi_rename(LispInterpreter& interpreter, Cell* args, int) {
     Cell* from = lisp::car(args);
     Cell* to = second(args);
-    if (!lisp::is_string(from) || !lisp::is_string(to)) return fail_with("(rename oldname newname)\n");
+    if (!lisp::is_string(from) || !lisp::is_string(to)) return lisp::usage_error(interpreter);
     if (int error = rename_no_replace(external(from), external(to))) {
         report_named_error(from->text, error);
         return nullptr;
@@ -194,20 +183,20 @@ Cell* bi_rename(LispInterpreter&, Cell* args, int) {
 Cell* bi_chmod(LispInterpreter&, Cell* args, int) {
     Cell* name = lisp::car(args);
     Cell* attributes = second(args);
-    if (!lisp::is_string(name) || !lisp::is_integer(attributes)) return fail_with("(chmod <filename> <attr>)\n");
+    if (!lisp::is_string(name) || !lisp::is_integer(attributes)) return lisp::fail("(chmod <filename> <attr>)\n");
     switch (util::set_file_attributes(external(name), static_cast<unsigned>(attributes->value))) {
     case util::SetAttributesResult::Ok: return lisp::t_cell();
-    case util::SetAttributesResult::QueryFailed: return fail_with("chmod: fail to DosQueryPathInfo()\n");
-    case util::SetAttributesResult::SetFailed: return fail_with("chmod: fail to DosSetPathInfo()\n");
+    case util::SetAttributesResult::QueryFailed: return lisp::fail("chmod: fail to DosQueryPathInfo()\n");
+    case util::SetAttributesResult::SetFailed: return lisp::fail("chmod: fail to DosSetPathInfo()\n");
     }
     return nullptr;
 }
 
 Cell* bi_gemod(LispInterpreter&, Cell* args, int) {
     Cell* name = lisp::car(args);
-    if (!lisp::is_string(name)) return fail_with("(gemod <filename>)\n");
+    if (!lisp::is_string(name)) return lisp::fail("(gemod <filename>)\n");
     unsigned attributes = 0;
-    if (!util::file_attributes(external(name), attributes)) return fail_with("gemod: fail to DosQueryPathInfo()\n");
+    if (!util::file_attributes(external(name), attributes)) return lisp::fail("gemod: fail to DosQueryPathInfo()\n");
     return lisp::make_integer(static_cast<std::int32_t>(attributes));
 }
 
@@ -215,17 +204,17 @@ Cell* bi_gemod(LispInterpreter&, Cell* args, int) {
 
 const BuiltinEntry kFileBuiltins[12] = {
     {"chmod", FunctionKind::Builtin, 2, bi_chmod},
-    {"copy-file", FunctionKind::Builtin, 2, bi_copy_file},
-    {"copy-time", FunctionKind::Builtin, 2, bi_copy_time},
+    {"copy-file", FunctionKind::Builtin, 2, bi_copy_file, 0, "(copy-file <sourcefilename> <destfilename>)\n"},
+    {"copy-time", FunctionKind::Builtin, 2, bi_copy_time, 0, "(copy-time <sourcefilename> <destfilename>)\n"},
     {"gemod", FunctionKind::Builtin, 1, bi_gemod},
-    {"mkdir", FunctionKind::Builtin, kAnyArity, bi_mkdir},
-    {"readdir", FunctionKind::Builtin, 1, bi_readdir},
-    {"remove", FunctionKind::Builtin, 1, bi_remove},
-    {"rename", FunctionKind::Builtin, 2, bi_rename},
-    {"rm-fr", FunctionKind::Builtin, 1, bi_rm_fr},
-    {"rmdir", FunctionKind::Builtin, 1, bi_rmdir},
-    {"stat", FunctionKind::Builtin, 1, bi_stat},
-    {"unlink", FunctionKind::Builtin, 1, bi_remove},
+    {"mkdir", FunctionKind::Builtin, kAnyArity, bi_mkdir, 0, "(mkdir name [mode])\n"},
+    {"readdir", FunctionKind::Builtin, 1, bi_readdir, 0, "(readdir <directory>)\n"},
+    {"remove", FunctionKind::Builtin, 1, bi_remove, 0, "(remove <filename>)\n"},
+    {"rename", FunctionKind::Builtin, 2, bi_rename, 0, "(rename oldname newname)\n"},
+    {"rm-fr", FunctionKind::Builtin, 1, bi_rm_fr, 0, "(rm-fr <directory>)\n"},
+    {"rmdir", FunctionKind::Builtin, 1, bi_rmdir, 0, "(rmdir name)\n"},
+    {"stat", FunctionKind::Builtin, 1, bi_stat, 0, "(stat <filename>)\n"},
+    {"unlink", FunctionKind::Builtin, 1, bi_remove, 0, "(remove <filename>)\n"},
 };
 
 }  // namespace builtins

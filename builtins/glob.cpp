@@ -4,15 +4,12 @@
 #include <array>
 #include <cstring>
 
+#include "builtins/family.h"
 #include "lisp/message.h"
 #include "util/dbcs.h"
 
 namespace builtins {
 
-using lisp::BuiltinEntry;
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::LispInterpreter;
 using namespace glob_token;
 
 namespace {
@@ -239,7 +236,7 @@ bool Glob::match(std::string_view name) const {
 }
 
 const BuiltinEntry kGlobBuiltins[1] = {
-    {"glob-match", FunctionKind::Builtin, 2, bi_glob_match},
+    {"glob-match", FunctionKind::Builtin, 2, bi_glob_match, lisp::kRepeatable | lisp::kBorrowsArguments},
 };
 
 }  // namespace builtins

@@ -3,16 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "builtins/family.h"
 #include "builtins/messages.h"
 #include "lisp/message.h"
 
 namespace builtins {
-
-using lisp::BuiltinEntry;
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::kAnyArity;
-using lisp::LispInterpreter;
 
 namespace {
 
@@ -125,54 +120,54 @@ Cell* bi_append(LispInterpreter&, Cell* args, int count) {
 
 const BuiltinEntry kListBuiltins[49] = {
     {"append", FunctionKind::Builtin, kAnyArity, bi_append},
-    {"caaaar", FunctionKind::Builtin, 1, bi_access<"aaaa">},
-    {"caaadr", FunctionKind::Builtin, 1, bi_access<"aaad">},
-    {"caaar", FunctionKind::Builtin, 1, bi_access<"aaa">},
-    {"caadar", FunctionKind::Builtin, 1, bi_access<"aada">},
-    {"caaddr", FunctionKind::Builtin, 1, bi_access<"aadd">},
-    {"caadr", FunctionKind::Builtin, 1, bi_access<"aad">},
-    {"caar", FunctionKind::Builtin, 1, bi_access<"aa">},
-    {"cadaar", FunctionKind::Builtin, 1, bi_access<"adaa">},
-    {"cadadr", FunctionKind::Builtin, 1, bi_access<"adad">},
-    {"cadar", FunctionKind::Builtin, 1, bi_access<"ada">},
-    {"caddar", FunctionKind::Builtin, 1, bi_access<"adda">},
-    {"cadddr", FunctionKind::Builtin, 1, bi_access<"addd">},
-    {"caddr", FunctionKind::Builtin, 1, bi_access<"add">},
-    {"cadr", FunctionKind::Builtin, 1, bi_access<"ad">},
-    {"car", FunctionKind::Builtin, 1, bi_access<"a">},
-    {"cdaaar", FunctionKind::Builtin, 1, bi_access<"daaa">},
-    {"cdaadr", FunctionKind::Builtin, 1, bi_access<"daad">},
-    {"cdaar", FunctionKind::Builtin, 1, bi_access<"daa">},
-    {"cdadar", FunctionKind::Builtin, 1, bi_access<"dada">},
-    {"cdaddr", FunctionKind::Builtin, 1, bi_access<"dadd">},
-    {"cdadr", FunctionKind::Builtin, 1, bi_access<"dad">},
-    {"cdar", FunctionKind::Builtin, 1, bi_access<"da">},
-    {"cddaar", FunctionKind::Builtin, 1, bi_access<"ddaa">},
-    {"cddadr", FunctionKind::Builtin, 1, bi_access<"ddad">},
-    {"cddar", FunctionKind::Builtin, 1, bi_access<"dda">},
-    {"cdddar", FunctionKind::Builtin, 1, bi_access<"ddda">},
-    {"cddddr", FunctionKind::Builtin, 1, bi_access<"dddd">},
-    {"cdddr", FunctionKind::Builtin, 1, bi_access<"ddd">},
-    {"cddr", FunctionKind::Builtin, 1, bi_access<"dd">},
-    {"cdr", FunctionKind::Builtin, 1, bi_access<"d">},
+    {"caaaar", FunctionKind::Builtin, 1, bi_access<"aaaa">, lisp::kRepeatable},
+    {"caaadr", FunctionKind::Builtin, 1, bi_access<"aaad">, lisp::kRepeatable},
+    {"caaar", FunctionKind::Builtin, 1, bi_access<"aaa">, lisp::kRepeatable},
+    {"caadar", FunctionKind::Builtin, 1, bi_access<"aada">, lisp::kRepeatable},
+    {"caaddr", FunctionKind::Builtin, 1, bi_access<"aadd">, lisp::kRepeatable},
+    {"caadr", FunctionKind::Builtin, 1, bi_access<"aad">, lisp::kRepeatable},
+    {"caar", FunctionKind::Builtin, 1, bi_access<"aa">, lisp::kRepeatable},
+    {"cadaar", FunctionKind::Builtin, 1, bi_access<"adaa">, lisp::kRepeatable},
+    {"cadadr", FunctionKind::Builtin, 1, bi_access<"adad">, lisp::kRepeatable},
+    {"cadar", FunctionKind::Builtin, 1, bi_access<"ada">, lisp::kRepeatable},
+    {"caddar", FunctionKind::Builtin, 1, bi_access<"adda">, lisp::kRepeatable},
+    {"cadddr", FunctionKind::Builtin, 1, bi_access<"addd">, lisp::kRepeatable},
+    {"caddr", FunctionKind::Builtin, 1, bi_access<"add">, lisp::kRepeatable},
+    {"cadr", FunctionKind::Builtin, 1, bi_access<"ad">, lisp::kRepeatable},
+    {"car", FunctionKind::Builtin, 1, bi_access<"a">, lisp::kRepeatable},
+    {"cdaaar", FunctionKind::Builtin, 1, bi_access<"daaa">, lisp::kRepeatable},
+    {"cdaadr", FunctionKind::Builtin, 1, bi_access<"daad">, lisp::kRepeatable},
+    {"cdaar", FunctionKind::Builtin, 1, bi_access<"daa">, lisp::kRepeatable},
+    {"cdadar", FunctionKind::Builtin, 1, bi_access<"dada">, lisp::kRepeatable},
+    {"cdaddr", FunctionKind::Builtin, 1, bi_access<"dadd">, lisp::kRepeatable},
+    {"cdadr", FunctionKind::Builtin, 1, bi_access<"dad">, lisp::kRepeatable},
+    {"cdar", FunctionKind::Builtin, 1, bi_access<"da">, lisp::kRepeatable},
+    {"cddaar", FunctionKind::Builtin, 1, bi_access<"ddaa">, lisp::kRepeatable},
+    {"cddadr", FunctionKind::Builtin, 1, bi_access<"ddad">, lisp::kRepeatable},
+    {"cddar", FunctionKind::Builtin, 1, bi_access<"dda">, lisp::kRepeatable},
+    {"cdddar", FunctionKind::Builtin, 1, bi_access<"ddda">, lisp::kRepeatable},
+    {"cddddr", FunctionKind::Builtin, 1, bi_access<"dddd">, lisp::kRepeatable},
+    {"cdddr", FunctionKind::Builtin, 1, bi_access<"ddd">, lisp::kRepeatable},
+    {"cddr", FunctionKind::Builtin, 1, bi_access<"dd">, lisp::kRepeatable},
+    {"cdr", FunctionKind::Builtin, 1, bi_access<"d">, lisp::kRepeatable},
     {"cons", FunctionKind::Builtin, 2, bi_cons},
-    {"eighth", FunctionKind::Builtin, 1, bi_element<7>},
-    {"fifth", FunctionKind::Builtin, 1, bi_element<4>},
-    {"first", FunctionKind::Builtin, 1, bi_access<"a">},
-    {"fourth", FunctionKind::Builtin, 1, bi_access<"addd">},
-    {"last", FunctionKind::Builtin, 1, bi_last},
-    {"length", FunctionKind::Builtin, 1, bi_length},
+    {"eighth", FunctionKind::Builtin, 1, bi_element<7>, lisp::kRepeatable},
+    {"fifth", FunctionKind::Builtin, 1, bi_element<4>, lisp::kRepeatable},
+    {"first", FunctionKind::Builtin, 1, bi_access<"a">, lisp::kRepeatable},
+    {"fourth", FunctionKind::Builtin, 1, bi_access<"addd">, lisp::kRepeatable},
+    {"last", FunctionKind::Builtin, 1, bi_last, lisp::kRepeatable},
+    {"length", FunctionKind::Builtin, 1, bi_length, lisp::kRepeatable},
     {"list", FunctionKind::Builtin, kAnyArity, bi_list},
-    {"ninth", FunctionKind::Builtin, 1, bi_element<8>},
-    {"nth", FunctionKind::Builtin, 2, bi_nth},
-    {"nthcdr", FunctionKind::Builtin, 2, bi_nthcdr},
-    {"rest", FunctionKind::Builtin, 1, bi_access<"d">},
+    {"ninth", FunctionKind::Builtin, 1, bi_element<8>, lisp::kRepeatable},
+    {"nth", FunctionKind::Builtin, 2, bi_nth, lisp::kRepeatable},
+    {"nthcdr", FunctionKind::Builtin, 2, bi_nthcdr, lisp::kRepeatable},
+    {"rest", FunctionKind::Builtin, 1, bi_access<"d">, lisp::kRepeatable},
     {"reverse", FunctionKind::Builtin, 1, bi_reverse},
-    {"second", FunctionKind::Builtin, 1, bi_access<"ad">},
-    {"seventh", FunctionKind::Builtin, 1, bi_element<6>},
-    {"sixth", FunctionKind::Builtin, 1, bi_element<5>},
-    {"tenth", FunctionKind::Builtin, 1, bi_element<9>},
-    {"third", FunctionKind::Builtin, 1, bi_access<"add">},
+    {"second", FunctionKind::Builtin, 1, bi_access<"ad">, lisp::kRepeatable},
+    {"seventh", FunctionKind::Builtin, 1, bi_element<6>, lisp::kRepeatable},
+    {"sixth", FunctionKind::Builtin, 1, bi_element<5>, lisp::kRepeatable},
+    {"tenth", FunctionKind::Builtin, 1, bi_element<9>, lisp::kRepeatable},
+    {"third", FunctionKind::Builtin, 1, bi_access<"add">, lisp::kRepeatable},
 };
 
 }  // namespace builtins

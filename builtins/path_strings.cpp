@@ -4,16 +4,12 @@
 
 #include <string>
 
+#include "builtins/family.h"
 #include "builtins/messages.h"
 #include "lisp/message.h"
 #include "util/path.h"
 
 namespace builtins {
-
-using lisp::BuiltinEntry;
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::LispInterpreter;
 
 namespace {
 
@@ -65,13 +61,13 @@ constexpr FunctionKind kEvaluated = FunctionKind::Builtin;
 }  // namespace
 
 const BuiltinEntry kPathStringBuiltins[7] = {
-    {"add-last-sep", kEvaluated, 1, bi_add_last_sep},
-    {"basename", kEvaluated, 1, bi_basename},
-    {"delete-last-name", kEvaluated, 1, bi_delete_last_name},
-    {"delete-last-sep", kEvaluated, 1, bi_delete_last_sep},
-    {"omit-period", kEvaluated, 1, bi_omit_period},
-    {"tobslash", kEvaluated, 1, bi_tobslash},
-    {"toslash", kEvaluated, 1, bi_toslash},
+    {"add-last-sep", kEvaluated, 1, bi_add_last_sep, lisp::kBorrowsArguments},
+    {"basename", kEvaluated, 1, bi_basename, lisp::kBorrowsArguments},
+    {"delete-last-name", kEvaluated, 1, bi_delete_last_name, lisp::kBorrowsArguments},
+    {"delete-last-sep", kEvaluated, 1, bi_delete_last_sep, lisp::kBorrowsArguments},
+    {"omit-period", kEvaluated, 1, bi_omit_period, lisp::kBorrowsArguments},
+    {"tobslash", kEvaluated, 1, bi_tobslash, lisp::kBorrowsArguments},
+    {"toslash", kEvaluated, 1, bi_toslash, lisp::kBorrowsArguments},
 };
 
 }  // namespace builtins

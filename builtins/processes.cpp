@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "builtins/family.h"
 #include "builtins/file_messages.h"
 #include "builtins/os_error.h"
 #include "builtins/output_capture.h"
@@ -22,12 +23,6 @@
 #include "util/terminal_handoff.h"
 
 namespace builtins {
-
-using lisp::BuiltinEntry;
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::kAnyArity;
-using lisp::LispInterpreter;
 
 namespace {
 
@@ -44,11 +39,6 @@ constexpr unsigned kPresentationManager = 6;
 // at most, never splitting a double-byte character.
 constexpr std::size_t kDisplayPiece = 4096;
 
-Cell* usage(const char* text) {
-    lisp::lisp_message(1, "%s", text);
-    return nullptr;
-}
-
 // A program run while output is captured must not take the terminal
 // (the screen stays), and reads no keys: its input is /dev/null.
 util::LaunchOptions options_for(util::LaunchMode mode) {
@@ -63,20 +53,20 @@ util::LaunchResult run_in_foreground(const std::vector<std::string>& argv) {
     return util::launch_program(argv, options_for(util::LaunchMode::Wait));
 }
 
-Cell* bi_getenv(LispInterpreter&, Cell* args, int) {
+Cell* bi_getenv(LispInterpreter& interpreter, Cell* args, int) {
     Cell* name = lisp::car(args);
-    if (!lisp::is_string(name)) return usage("(getenv <string>)\n");
+    if (!lisp::is_string(name)) return lisp::usage_error(interpreter);
     const char* value = std::getenv(util::to_external(name->text).c_str());
     return value ? lisp::make_string(util::to_internal(value)) : nullptr;
 }
 
-Cell* bi_putenv(LispInterpreter&, Cell* args, int) {
+Cell* bi_putenv(LispInterpreter& interpreter, Cell* args, int) {
     Cell* text = lisp::car(args);
-    if (!lisp::is_string(text)) return usage("(putenv \"name=value\")\n");
+    if (!lisp::is_string(text)) return lisp::usage_error(interpreter);
     std::string_view entry = text->text;
     // '=' is never the second byte of a double-byte character.
     std::size_t equals = entry.find('=');
-    if (equals == std::string_view::npos) return usage("(putenv \"name=value\")\n");
+    if (equals == std::string_view::npos) return lisp::usage_error(interpreter);
     std::string name = util::to_external(entry.substr(0, equals));
     std::string value = util::to_external(entry.substr(equals + 1));
     // setenv keeps its own copy for the rest of the run.
@@ -137,7 +127,7 @@ Cell* bi_spawn(LispInterpreter&, Cell* args, int) {
     unsigned mode = static_cast<std::uint32_t>(lisp::int_value(lisp::car(args))) & 0xFFu;
     Cell* program_args = lisp::car(lisp::cdr(args));
     std::vector<std::string> argv;
-    if (!spawn_arguments(program_args, argv)) return usage("spawn: invalid parameter.\n");
+    if (!spawn_arguments(program_args, argv)) return lisp::fail("spawn: invalid parameter.\n");
     const char* program = program_args->car->text;
 
     util::LaunchResult result;
@@ -192,8 +182,8 @@ Cell* bi_redirect(LispInterpreter& interpreter, Cell* args, int) {
 }  // namespace
 
 const BuiltinEntry kProcessBuiltins[5] = {
-    {"getenv", FunctionKind::Builtin, 1, bi_getenv},
-    {"putenv", FunctionKind::Builtin, 1, bi_putenv},
+    {"getenv", FunctionKind::Builtin, 1, bi_getenv, 0, "(getenv <string>)\n"},
+    {"putenv", FunctionKind::Builtin, 1, bi_putenv, 0, "(putenv \"name=value\")\n"},
     {"redirect", FunctionKind::SpecialForm, 1, bi_redirect},
     {"spawn", FunctionKind::Builtin, 2, bi_spawn},
     {"system", FunctionKind::Builtin, kAnyArity, bi_system},

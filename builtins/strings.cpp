@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "builtins/family.h"
 #include "builtins/format.h"
 #include "builtins/messages.h"
 #include "lisp/message.h"
@@ -14,12 +15,6 @@
 #include "util/path.h"
 
 namespace builtins {
-
-using lisp::BuiltinEntry;
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::kAnyArity;
-using lisp::LispInterpreter;
 
 namespace {
 
@@ -36,17 +31,12 @@ bool is_text(const Cell* c) { return lisp::is_string(c) && c->text; }
 
 Cell* truth(bool yes) { return yes ? lisp::t_cell() : nullptr; }
 
-Cell* usage(const char* text) {
-    lisp::lisp_message(1, "%s", text);
-    return nullptr;
-}
-
 // A fresh String, or nil with the memory message when the text registry
 // refuses it.
 Cell* fresh_string(std::string_view text) {
     Cell* cell = lisp::make_string(text);
     if (lisp::is_string(cell)) return cell;
-    return usage(msg::kStrcatNoMemory);
+    return lisp::fail(msg::kStrcatNoMemory);
 }
 
 Cell* position(std::optional<std::size_t> at) {
@@ -75,7 +65,7 @@ std::optional<std::string> concatenate(Cell* args) {
 
 Cell* bi_concat(LispInterpreter&, Cell* args, int) {
     std::optional<std::string> text = concatenate(args);
-    if (!text) return usage(msg::kStrcatNoMemory);
+    if (!text) return lisp::fail(msg::kStrcatNoMemory);
     return fresh_string(*text);
 }
 
@@ -95,9 +85,9 @@ Cell* report_format_error(const FormatResult& result) {
 
 // A mismatch between the format and the arguments is a script error: it is
 // reported and the result is nil (see builtins/format.h for the rules).
-Cell* bi_sprintf(LispInterpreter&, Cell* args, int count) {
+Cell* bi_sprintf(LispInterpreter& interpreter, Cell* args, int count) {
     if (count == 0) return nullptr;
-    if (!is_text(first_arg(args))) return usage("(sprintf <format> <arg> ...)\n");
+    if (!is_text(first_arg(args))) return lisp::usage_error(interpreter);
     std::vector<const Cell*> values;
     for (Cell* rest = args->cdr; lisp::is_cons(rest); rest = rest->cdr) values.push_back(rest->car);
     FormatResult result = format_text(text_of(args->car), values);
@@ -124,9 +114,9 @@ void convert_case(char* text, std::int64_t start, std::int64_t end, unsigned cha
 
 Cell* change_case(Cell* args, int count, const char* count_usage, const util::MessageText& not_string,
                   unsigned char (*fold)(unsigned char)) {
-    if (count < 1 || count > 3) return usage(count_usage);
+    if (count < 1 || count > 3) return lisp::fail(count_usage);
     Cell* copy = lisp::copy_tree(first_arg(args));
-    if (!is_text(copy)) return usage(not_string);
+    if (!is_text(copy)) return lisp::fail(not_string);
     std::int64_t length = static_cast<std::int64_t>(std::strlen(copy->text));
     std::int64_t start = count >= 2 ? lisp::int_value(second_arg(args)) : 0;
     std::int64_t end = length;
@@ -166,10 +156,10 @@ std::string subsequence(std::string_view text, std::int64_t start, std::int64_t 
 }
 
 Cell* bi_subseq(LispInterpreter&, Cell* args, int count) {
-    if (count != 2 && count != 3) return usage(msg::kSubseqUsage);
+    if (count != 2 && count != 3) return lisp::fail(msg::kSubseqUsage);
     Cell* copy = lisp::copy_tree(first_arg(args));
     if (!is_text(copy)) {
-        usage(msg::kSubseqUsage);
+        lisp::fail(msg::kSubseqUsage);
         return copy;
     }
     std::int64_t end = count == 3 ? lisp::int_value(third_arg(args)) : INT32_MAX;
@@ -200,10 +190,10 @@ Cell* bi_string(LispInterpreter&, Cell* args, int) { return fresh_string(charact
 Cell* bi_string_fill(LispInterpreter&, Cell* args, int) {
     Cell* c = first_arg(args);
     Cell* n = second_arg(args);
-    if (!lisp::is_integer(c) || !lisp::is_integer(n)) return usage("(string-fill <char> <n>)\n");
+    if (!lisp::is_integer(c) || !lisp::is_integer(n)) return lisp::fail("(string-fill <char> <n>)\n");
     if (n->value <= 0) return fresh_string("");
     auto wanted = static_cast<std::size_t>(n->value);
-    if (wanted > kMaxResultBytes) return usage("string-fill: the text would be too long\n");
+    if (wanted > kMaxResultBytes) return lisp::fail("string-fill: the text would be too long\n");
     auto code = static_cast<std::uint32_t>(c->value);
     std::string out;
     if (c->value > 256) {
@@ -215,9 +205,9 @@ Cell* bi_string_fill(LispInterpreter&, Cell* args, int) {
     return fresh_string(out.substr(0, out.find('\0')));
 }
 
-Cell* bi_char(LispInterpreter&, Cell* args, int) {
+Cell* bi_char(LispInterpreter& interpreter, Cell* args, int) {
     Cell* s = first_arg(args);
-    if (!is_text(s)) return usage("(char <string> <index>)\n");
+    if (!is_text(s)) return lisp::usage_error(interpreter);
     std::string_view text = text_of(s);
     std::int32_t i = lisp::int_value(second_arg(args));
     if (i < 0 || static_cast<std::size_t>(i) >= text.size()) return nullptr;
@@ -253,7 +243,7 @@ std::optional<std::size_t> find_character(std::string_view text, std::int32_t c,
 Cell* search_character(Cell* args, bool last, const char* usage_text) {
     Cell* s = first_arg(args);
     Cell* c = second_arg(args);
-    if (!is_text(s) || !c) return usage(usage_text);
+    if (!is_text(s) || !c) return lisp::fail(usage_text);
     return position(find_character(text_of(s), lisp::int_value(c), last));
 }
 
@@ -269,18 +259,18 @@ std::optional<std::size_t> find_bytes(std::string_view text, std::string_view wh
     return static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
 }
 
-Cell* bi_strstr(LispInterpreter&, Cell* args, int) {
+Cell* bi_strstr(LispInterpreter& interpreter, Cell* args, int) {
     Cell* s = first_arg(args);
     Cell* t = second_arg(args);
-    if (!is_text(s) || !is_text(t)) return usage("(strstr <string> <string>)\n");
+    if (!is_text(s) || !is_text(t)) return lisp::usage_error(interpreter);
     return position(find_bytes(text_of(s), text_of(t)));
 }
 
 // Both texts are case-converted copies, so positions are those of s.
-Cell* bi_stristr(LispInterpreter&, Cell* args, int) {
+Cell* bi_stristr(LispInterpreter& interpreter, Cell* args, int) {
     Cell* s = first_arg(args);
     Cell* t = second_arg(args);
-    if (!is_text(s) || !is_text(t)) return usage("(stristr <string> <string>)\n");
+    if (!is_text(s) || !is_text(t)) return lisp::usage_error(interpreter);
     std::string text(text_of(s));
     std::string what(text_of(t));
     util::to_lower_dbcs(text);
@@ -295,7 +285,7 @@ std::optional<int> compare_texts(Cell* args) {
     Cell* s = first_arg(args);
     Cell* t = second_arg(args);
     if (!is_text(s) || !is_text(t)) {
-        usage("(strcmp <string1> <string2>)\n");
+        lisp::fail("(strcmp <string1> <string2>)\n");
         return std::nullopt;
     }
     auto a = reinterpret_cast<const unsigned char*>(s->text);
@@ -326,7 +316,7 @@ Cell* bi_string_greater_equal(LispInterpreter&, Cell* args, int) { return compar
 // Endings after the first that are not strings never match.
 Cell* bi_string_tail_equal(LispInterpreter&, Cell* args, int count) {
     const char* usage_text = "(string-tail= <str> <ext> <ext2> ...)\n";
-    if (count < 2 || !is_text(first_arg(args)) || !is_text(second_arg(args))) return usage(usage_text);
+    if (count < 2 || !is_text(first_arg(args)) || !is_text(second_arg(args))) return lisp::fail(usage_text);
     std::string_view text = text_of(args->car);
     std::int32_t number = 1;
     for (Cell* e = args->cdr; lisp::is_cons(e); e = e->cdr, ++number)
@@ -339,16 +329,16 @@ Cell* bi_string_tail_equal(LispInterpreter&, Cell* args, int count) {
 
 Cell* bi_string_split(LispInterpreter&, Cell* args, int) {
     std::optional<std::string> text = concatenate(args);
-    if (!text) return usage(msg::kStrcatNoMemory);
+    if (!text) return lisp::fail(msg::kStrcatNoMemory);
     SplitWords split = split_words(*text);
     if (split.unbalanced) lisp::lisp_message(1, "string-split: unballanced double quotation.\n");
     lisp::ListBuilder list;
     for (const std::string& word : split.words) {
         Cell* cell = lisp::make_string(word);
-        if (!lisp::is_string(cell)) return usage(msg::kStrcatNoMemory);
+        if (!lisp::is_string(cell)) return lisp::fail(msg::kStrcatNoMemory);
         list.append(cell);
     }
-    if (list.failed()) return usage(msg::kStrcatNoMemory);
+    if (list.failed()) return lisp::fail(msg::kStrcatNoMemory);
     return list.list();
 }
 
@@ -379,45 +369,38 @@ SplitWords split_words(std::string_view text) {
     }
 }
 
+// What the rows promise (see lisp/builtin.h): every handler here only
+// borrows its arguments; the tests and searches are repeatable too.
+constexpr unsigned kBorrows = lisp::kBorrowsArguments;
+constexpr unsigned kPure = lisp::kRepeatable | lisp::kBorrowsArguments;
+
 const BuiltinEntry kStringBuiltins[26] = {
-    {"char", kEvaluated, 2, bi_char},
-    {"concat", kEvaluated, kAnyArity, bi_concat},
-    {"index", kEvaluated, 2, bi_index},
-    {"rindex", kEvaluated, 2, bi_rindex},
-    {"sprintf", kEvaluated, kAnyArity, bi_sprintf},
-    {"strcat", kEvaluated, kAnyArity, bi_concat},
-    {"strchr", kEvaluated, 2, bi_index},
-    {"strcmp", kEvaluated, 2, bi_strcmp},
-    {"string", kEvaluated, 1, bi_string},
-    {"string!=", kEvaluated, 2, bi_string_not_equal},
-    {"string-downcase", kEvaluated, kAnyArity, bi_string_downcase},
-    {"string-fill", kEvaluated, 2, bi_string_fill},
-    {"string-split", kEvaluated, kAnyArity, bi_string_split},
-    {"string-tail=", kEvaluated, kAnyArity, bi_string_tail_equal},
-    {"string-upcase", kEvaluated, kAnyArity, bi_string_upcase},
-    {"string/=", kEvaluated, 2, bi_string_not_equal},
-    {"string<", kEvaluated, 2, bi_string_less},
-    {"string<=", kEvaluated, 2, bi_string_less_equal},
-    {"string=", kEvaluated, 2, bi_string_equal},
-    {"string==", kEvaluated, 2, bi_string_equal},
-    {"string>", kEvaluated, 2, bi_string_greater},
-    {"string>=", kEvaluated, 2, bi_string_greater_equal},
-    {"stristr", kEvaluated, 2, bi_stristr},
-    {"strrchr", kEvaluated, 2, bi_rindex},
-    {"strstr", kEvaluated, 2, bi_strstr},
-    {"subseq", kEvaluated, kAnyArity, bi_subseq},
+    {"char", kEvaluated, 2, bi_char, kPure, "(char <string> <index>)\n"},
+    {"concat", kEvaluated, kAnyArity, bi_concat, kBorrows},
+    {"index", kEvaluated, 2, bi_index, kPure},
+    {"rindex", kEvaluated, 2, bi_rindex, kPure},
+    {"sprintf", kEvaluated, kAnyArity, bi_sprintf, kBorrows, "(sprintf <format> <arg> ...)\n"},
+    {"strcat", kEvaluated, kAnyArity, bi_concat, kBorrows},
+    {"strchr", kEvaluated, 2, bi_index, kPure},
+    {"strcmp", kEvaluated, 2, bi_strcmp, kPure},
+    {"string", kEvaluated, 1, bi_string, kBorrows},
+    {"string!=", kEvaluated, 2, bi_string_not_equal, kPure},
+    {"string-downcase", kEvaluated, kAnyArity, bi_string_downcase, kBorrows},
+    {"string-fill", kEvaluated, 2, bi_string_fill, kBorrows},
+    {"string-split", kEvaluated, kAnyArity, bi_string_split, kBorrows},
+    {"string-tail=", kEvaluated, kAnyArity, bi_string_tail_equal, kPure | lisp::kTestsEndings},
+    {"string-upcase", kEvaluated, kAnyArity, bi_string_upcase, kBorrows},
+    {"string/=", kEvaluated, 2, bi_string_not_equal, kPure},
+    {"string<", kEvaluated, 2, bi_string_less, kPure},
+    {"string<=", kEvaluated, 2, bi_string_less_equal, kPure},
+    {"string=", kEvaluated, 2, bi_string_equal, kPure},
+    {"string==", kEvaluated, 2, bi_string_equal, kPure},
+    {"string>", kEvaluated, 2, bi_string_greater, kPure},
+    {"string>=", kEvaluated, 2, bi_string_greater_equal, kPure},
+    {"stristr", kEvaluated, 2, bi_stristr, kPure, "(stristr <string> <string>)\n"},
+    {"strrchr", kEvaluated, 2, bi_rindex, kPure},
+    {"strstr", kEvaluated, 2, bi_strstr, kPure, "(strstr <string> <string>)\n"},
+    {"subseq", kEvaluated, kAnyArity, bi_subseq, kBorrows},
 };
 
 }  // namespace builtins
-
-namespace lisp {
-
-bool tests_text_endings(Handler handler) { return handler == builtins::bi_string_tail_equal; }
-
-int first_ending_place(std::string_view text, const std::vector<std::optional<std::string>>& endings) {
-    for (std::size_t i = 0; i < endings.size(); ++i)
-        if (endings[i] && util::has_suffix_ignore_case(text, *endings[i])) return static_cast<int>(i + 1);
-    return 0;
-}
-
-}  // namespace lisp

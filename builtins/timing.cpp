@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "builtins/family.h"
 #include "builtins/file_messages.h"
 #include "lisp/evaluator.h"
 #include "lisp/interpreter.h"
@@ -9,11 +10,6 @@
 #include "util/clock.h"
 
 namespace builtins {
-
-using lisp::BuiltinEntry;
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::LispInterpreter;
 
 namespace {
 
@@ -43,6 +39,7 @@ Cell* bi_print_time(LispInterpreter& interpreter, Cell* args, int) {
 // Collection happens between commands only; this asks for one.
 Cell* bi_gc(LispInterpreter& interpreter, Cell*, int) {
     interpreter.pool().collect_pending = true;
+    interpreter.pool().collect_requested = true;
     return nullptr;
 }
 

@@ -22,11 +22,6 @@ namespace {
 
 Cell* first_arg(Cell* args) { return lisp::car(args); }
 
-Cell* usage(const char* text) {
-    lisp::lisp_message(1, "%s", text);
-    return nullptr;
-}
-
 Directory* active() { return app::app_state().active(); }
 
 // Runs a cursor or mark operation on the active panel, if there is one.
@@ -76,10 +71,10 @@ Cell* bi_scroll_down(LispInterpreter&, Cell*, int) {
     return on_active([](Directory& p) { p.scrollDown(); });
 }
 
-Cell* bi_set_cursor(LispInterpreter&, Cell* args, int) {
+Cell* bi_set_cursor(LispInterpreter& interpreter, Cell* args, int) {
     Cell* target = first_arg(args);
     if (!(lisp::is_string(target) && target->text) && !lisp::is_integer(target))
-        return usage("(set-cursor basename-or-index)\n");
+        return lisp::usage_error(interpreter);
     Directory* panel = active();
     if (!panel) return nullptr;
     if (lisp::is_integer(target)) panel->setCursor(target->value);
@@ -89,9 +84,9 @@ Cell* bi_set_cursor(LispInterpreter&, Cell* args, int) {
 
 // --- marks ----------------------------------------------------------------
 
-Cell* bi_select(LispInterpreter&, Cell* args, int count) {
+Cell* bi_select(LispInterpreter& interpreter, Cell* args, int count) {
     Cell* index = first_arg(args);
-    if (count > 1 || (count == 1 && !lisp::is_integer(index))) return usage("(select [<int>])\n");
+    if (count > 1 || (count == 1 && !lisp::is_integer(index))) return lisp::usage_error(interpreter);
     Directory* panel = active();
     if (!panel) return nullptr;
     if (count == 0) {
@@ -132,19 +127,20 @@ Cell* bi_get_selected_list(LispInterpreter&, Cell*, int) {
 Cell* bi_sort(LispInterpreter&, Cell* args, int) {
     Cell* type = first_arg(args);
     int value = !type ? panels::ST_NAME : lisp::is_integer(type) ? type->value : -1;
-    return on_active([value](Directory& p) { p.sort(value); });
+    // The user's choice: it goes with the side to the next directories.
+    return on_active([value](Directory& p) { p.chooseOrder(value, p.order().reversed); });
 }
 
-Cell* bi_reload(LispInterpreter&, Cell* args, int count) {
+Cell* bi_reload(LispInterpreter& interpreter, Cell* args, int count) {
     int side = named_panel(args, count);
-    if (side < 0) return usage("(reload [n])\n");
+    if (side < 0) return lisp::usage_error(interpreter);
     if (Directory* panel = app::app_state().panel_set.panels[side].get()) panel->reload();
     return nullptr;
 }
 
-Cell* bi_redraw(LispInterpreter&, Cell* args, int count) {
+Cell* bi_redraw(LispInterpreter& interpreter, Cell* args, int count) {
     int side = named_panel(args, count);
-    if (side < 0) return usage("(redraw [n])\n");
+    if (side < 0) return lisp::usage_error(interpreter);
     app::AppState& state = app::app_state();
     Directory* panel = state.panel_set.panels[side].get();
     if (!panel) return nullptr;
@@ -169,9 +165,9 @@ Cell* bi_get_that_path(LispInterpreter&, Cell*, int) {
     return panel ? lisp::make_string(panel->getPath()) : nullptr;
 }
 
-Cell* bi_go(LispInterpreter&, Cell* args, int) {
+Cell* bi_go(LispInterpreter& interpreter, Cell* args, int) {
     Cell* directory = first_arg(args);
-    if (!lisp::is_string(directory) || !directory->text) return usage("(go <directory>)\n");
+    if (!lisp::is_string(directory) || !directory->text) return lisp::usage_error(interpreter);
     app::AppState& state = app::app_state();
     if (!state.active()) return nullptr;
     panels::goPanel(state.panel_set, state.active_panel, directory->text);
@@ -188,11 +184,11 @@ Cell* bi_in_archive_p(LispInterpreter&, Cell*, int) {
 }
 
 // There are no drives: every drive's current directory is the process's.
-Cell* bi_getcwd1(LispInterpreter&, Cell* args, int) {
+Cell* bi_getcwd1(LispInterpreter& interpreter, Cell* args, int) {
     Cell* drive = first_arg(args);
     if (!drive) return nullptr;
     std::optional<char> letter = drive_letter(drive);
-    if (!letter) return usage("(getcwd1 <drive>) invalid parameter.\n");
+    if (!letter) return lisp::usage_error(interpreter);
     return lisp::make_string(std::string{*letter, ':'} + util::current_directory());
 }
 
@@ -225,9 +221,9 @@ Cell* bi_get_number_of_files(LispInterpreter&, Cell*, int) {
     return panel ? lisp::make_integer(panel->getNumberOfFiles()) : nullptr;
 }
 
-Cell* bi_get_nth_file_name(LispInterpreter&, Cell* args, int) {
+Cell* bi_get_nth_file_name(LispInterpreter& interpreter, Cell* args, int) {
     Cell* index = first_arg(args);
-    if (!lisp::is_integer(index)) return usage("(get-nth-file-name <n>)\n");
+    if (!lisp::is_integer(index)) return lisp::usage_error(interpreter);
     Directory* panel = active();
     if (!panel) return nullptr;
     std::string name;
@@ -235,9 +231,9 @@ Cell* bi_get_nth_file_name(LispInterpreter&, Cell* args, int) {
     return name.empty() ? nullptr : lisp::make_string(name);
 }
 
-Cell* bi_get_nth_file_name_attribute(LispInterpreter&, Cell* args, int) {
+Cell* bi_get_nth_file_name_attribute(LispInterpreter& interpreter, Cell* args, int) {
     Cell* index = first_arg(args);
-    if (!lisp::is_integer(index)) return usage("(get-nth-file-name-attribute <n>)\n");
+    if (!lisp::is_integer(index)) return lisp::usage_error(interpreter);
     Directory* panel = active();
     if (!panel) return nullptr;
     std::string name;
@@ -290,26 +286,27 @@ const lisp::BuiltinEntry kPanelCommands[29] = {
     {"get-active-window", FunctionKind::Builtin, 0, bi_get_active_window},
     {"get-all-file-list", FunctionKind::Builtin, 0, bi_get_all_file_list},
     {"get-name-on-cursor", FunctionKind::Builtin, 0, bi_get_name_on_cursor},
-    {"get-nth-file-name", FunctionKind::Builtin, 1, bi_get_nth_file_name},
-    {"get-nth-file-name-attribute", FunctionKind::Builtin, 1, bi_get_nth_file_name_attribute},
+    {"get-nth-file-name", FunctionKind::Builtin, 1, bi_get_nth_file_name, 0, "(get-nth-file-name <n>)\n"},
+    {"get-nth-file-name-attribute", FunctionKind::Builtin, 1, bi_get_nth_file_name_attribute, 0,
+     "(get-nth-file-name-attribute <n>)\n"},
     {"get-number-of-files", FunctionKind::Builtin, 0, bi_get_number_of_files},
     {"get-number-of-selected", FunctionKind::Builtin, 0, bi_get_number_of_selected},
     {"get-selected-list", FunctionKind::Builtin, 0, bi_get_selected_list},
     {"get-that-path", FunctionKind::Builtin, 0, bi_get_that_path},
     {"get-this-path", FunctionKind::Builtin, 0, bi_get_this_path},
     {"get-v-name-on-cursor", FunctionKind::Builtin, 0, bi_get_v_name_on_cursor},
-    {"getcwd1", FunctionKind::Builtin, 1, bi_getcwd1},
-    {"go", FunctionKind::Builtin, 1, bi_go},
+    {"getcwd1", FunctionKind::Builtin, 1, bi_getcwd1, 0, "(getcwd1 <drive>) invalid parameter.\n"},
+    {"go", FunctionKind::Builtin, 1, bi_go, 0, "(go <directory>)\n"},
     {"in-archive-p", FunctionKind::Builtin, 0, bi_in_archive_p},
     {"next-line", FunctionKind::Builtin, 0, bi_next_line},
     {"other-window", FunctionKind::Builtin, 0, bi_other_window},
     {"previous-line", FunctionKind::Builtin, 0, bi_previous_line},
-    {"redraw", FunctionKind::Builtin, kAnyArity, bi_redraw},
-    {"reload", FunctionKind::Builtin, kAnyArity, bi_reload},
+    {"redraw", FunctionKind::Builtin, kAnyArity, bi_redraw, 0, "(redraw [n])\n"},
+    {"reload", FunctionKind::Builtin, kAnyArity, bi_reload, 0, "(reload [n])\n"},
     {"scroll-down", FunctionKind::Builtin, 0, bi_scroll_down},
     {"scroll-up", FunctionKind::Builtin, 0, bi_scroll_up},
-    {"select", FunctionKind::Builtin, kAnyArity, bi_select},
-    {"set-cursor", FunctionKind::Builtin, 1, bi_set_cursor},
+    {"select", FunctionKind::Builtin, kAnyArity, bi_select, 0, "(select [<int>])\n"},
+    {"set-cursor", FunctionKind::Builtin, 1, bi_set_cursor, 0, "(set-cursor basename-or-index)\n"},
     {"sort", FunctionKind::Builtin, 1, bi_sort},
     {"toggle-display-all-flag", FunctionKind::Builtin, 0, bi_toggle_display_all_flag},
 };

@@ -1,3 +1,4 @@
+#include "app/builtin_registry.h"
 #include "commands/window_commands.h"
 
 #include <sys/ioctl.h>
@@ -32,18 +33,13 @@ Cell* nth_arg(Cell* args, int n) {
     return lisp::car(args);
 }
 
-Cell* usage(const char* text) {
-    lisp::lisp_message(1, "%s", text);
-    return nullptr;
-}
-
 // The window a numeric argument names, or null.
 screen::Window* window_of(Cell* number) { return app::app_state().window(lisp::int_value(number)); }
 
 // Joins values exactly as concat does, by calling concat's own handler.
 Cell* concatenate(LispInterpreter& interpreter, Cell* args, int count) {
     static const lisp::Handler concat = [] {
-        for (const lisp::BuiltinEntry& row : lisp::builtin_registry())
+        for (const lisp::BuiltinEntry& row : app::builtin_registry())
             if (std::strcmp(row.name, "concat") == 0) return row.handler;
         return lisp::Handler{nullptr};
     }();
@@ -73,7 +69,7 @@ Cell* bi_new_window(LispInterpreter&, Cell* args, int) {
     app::AppState& state = app::app_state();
     int number = 0;
     while (number < app::kWindowCount && state.window_table[static_cast<std::size_t>(number)]) ++number;
-    if (number == app::kWindowCount) return usage("new-window: too many windows\n");
+    if (number == app::kWindowCount) return lisp::fail("new-window: too many windows\n");
     std::int64_t x = lisp::int_value(nth_arg(args, 0));
     std::int64_t y = lisp::int_value(nth_arg(args, 1));
     std::int64_t x2 = x + lisp::int_value(nth_arg(args, 2)) - 1;
@@ -101,7 +97,7 @@ Cell* bi_delete_window(LispInterpreter&, Cell* args, int) {
 // --- output ------------------------------------------------------------------
 
 Cell* bi_window_print(LispInterpreter& interpreter, Cell* args, int count) {
-    if (count <= 3) return usage("(window-print <w> <x> <y> <string> ...)\n");
+    if (count <= 3) return lisp::usage_error(interpreter);
     screen::Window* window = window_of(nth_arg(args, 0));
     if (!window) return nullptr;
     Cell* x = nth_arg(args, 1);
@@ -161,8 +157,8 @@ Cell* bi_message(LispInterpreter& interpreter, Cell* args, int count) {
 
 // --- input -----------------------------------------------------------------
 
-Cell* bi_read_line(LispInterpreter&, Cell* args, int count) {
-    if (count < 4 || count > 7) return usage("(read-line w x y dx [str cursor attr])\n");
+Cell* bi_read_line(LispInterpreter& interpreter, Cell* args, int count) {
+    if (count < 4 || count > 7) return lisp::usage_error(interpreter);
     screen::Window* window = window_of(nth_arg(args, 0));
     if (!window) return nullptr;
     Cell* initial = nth_arg(args, 4);
@@ -196,9 +192,9 @@ const lisp::BuiltinEntry kWindowCommands[11] = {
     {"get-screen-size", FunctionKind::Builtin, 0, bi_get_screen_size},
     {"message", FunctionKind::Builtin, kAnyArity, bi_message},
     {"new-window", FunctionKind::Builtin, 5, bi_new_window},
-    {"read-line", FunctionKind::Builtin, kAnyArity, bi_read_line},
+    {"read-line", FunctionKind::Builtin, kAnyArity, bi_read_line, 0, "(read-line w x y dx [str cursor attr])\n"},
     {"window-clear", FunctionKind::Builtin, 1, bi_window_clear},
-    {"window-print", FunctionKind::Builtin, kAnyArity, bi_window_print},
+    {"window-print", FunctionKind::Builtin, kAnyArity, bi_window_print, 0, "(window-print <w> <x> <y> <string> ...)\n"},
     {"window-redraw", FunctionKind::Builtin, 1, bi_window_redraw},
     {"window-set-attribute", FunctionKind::Builtin, 2, bi_window_set_attribute},
     {"window-wrap", FunctionKind::Builtin, 2, bi_window_wrap},

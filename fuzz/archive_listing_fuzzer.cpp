@@ -1,7 +1,7 @@
 // An archiver's listing, as wex reads it: the line scanner, then the member
-// list the panels show. Compiled once per archive type (WEX_FUZZ_ARCHIVE_TYPE
-// is Zip, Lha or Tar), each with a corpus of that archiver's real and
-// DOS-era listings. Besides crashes, overruns and hangs: no member that is
+// list the panels show. Compiled once per scanner (WEX_FUZZ_ARCHIVE_TYPE is
+// Zip, Lha, Tar or Iso for the types bsdtar alone lists), each with a
+// corpus of its archivers' real and DOS-era listings. Besides crashes, overruns and hangs: no member that is
 // kept may lead out of the temporary directory, and the kept members are
 // strictly in byte order of their shown names.
 #include <cstddef>

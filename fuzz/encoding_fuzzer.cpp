@@ -6,7 +6,10 @@
 //   is x, also for the UTF-8 helpers;
 // - what comes in is well-formed code page 932: a lead byte is always
 //   followed by a valid second byte;
-// - any internal bytes, well-formed or not, convert out without a crash.
+// - any internal bytes, well-formed or not, convert out without a crash;
+// - archive names read in code page 932 are well-formed and lose no byte:
+//   with the escapes undone they are the bytes given; read in other code
+//   pages they are well-formed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,6 +44,39 @@ void check_round_trip(std::string_view outside, std::string_view inside, std::st
     if (!well_formed(inside) || back != outside) __builtin_trap();
 }
 
+// The bytes a text read byte for byte as code page 932 stands for: an
+// escape gives its raw byte, anything else is itself.
+std::string unescaped(std::string_view internal) {
+    std::string out;
+    for (std::size_t i = 0; i < internal.size(); ++i) {
+        auto lead = static_cast<unsigned char>(internal[i]);
+        if (!util::is_lead_byte(lead) || i + 1 >= internal.size()) {
+            out += internal[i];
+            continue;
+        }
+        if (lead != util::kEscapeLead) {
+            out.append(internal.substr(i, 2));
+            ++i;
+            continue;
+        }
+        auto trail = static_cast<unsigned char>(internal[++i]);
+        if (trail >= 0x40 && trail <= 0x42) out += static_cast<char>(0xFD + (trail - 0x40));
+        else if (trail >= 0x80) out += static_cast<char>(trail);
+        else __builtin_trap();  // no escape: F0 with an ASCII byte never comes in
+    }
+    return out;
+}
+
+void check_archive_names(std::string_view stored) {
+    static const util::CodePageNames kCp932("CP932");
+    static const util::CodePageNames kOthers[] = {util::CodePageNames("CP437"), util::CodePageNames("CP1252"),
+                                                  util::CodePageNames("GBK")};
+    std::string inside = kCp932.to_internal(stored);
+    if (!well_formed(inside) || unescaped(inside) != stored) __builtin_trap();
+    for (const util::CodePageNames& names : kOthers)
+        if (!well_formed(names.to_internal(stored))) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_round_trip(text, inside, codeset.to_external(inside));
     std::string utf8_inside = util::utf8_to_internal(text);
     check_round_trip(text, utf8_inside, util::internal_to_utf8(utf8_inside));
+
+    check_archive_names(text);
 
     // The same bytes taken as internal text.
     codeset.to_external(text);

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "app/builtin_registry.h"
 #include "app/shell_builtins.h"
 #include "builtins/files.h"
 #include "builtins/processes.h"
@@ -49,7 +50,7 @@ bool reaches_outside(const char* name) {
 lisp::LispInterpreter& sandbox() {
     static lisp::LispInterpreter& interpreter = [] () -> lisp::LispInterpreter& {
         lisp::LispInterpreter& made = fuzzsupport::interpreter();
-        for (const lisp::BuiltinEntry& entry : lisp::builtin_registry()) {
+        for (const lisp::BuiltinEntry& entry : app::builtin_registry()) {
             if (!reaches_outside(entry.name)) continue;
             int index = made.functions().find(entry.name);
             made.functions().set_user_function(index, lisp::make_cons(nullptr, nullptr), lisp::kAnyArity);

@@ -26,7 +26,7 @@ void unbind_names(VariableTable& variables, Cell* bindings) {
     for (Cell* b = bindings; is_cons(b); b = b->cdr) {
         Cell* name = binding_name(b->car);
         if (!name) continue;
-        if (Binding* found = variables.find(name->text)) variables.remove(found);
+        if (Binding* found = variables.find(symbol_of(name))) variables.remove(found);
     }
 }
 
@@ -43,8 +43,8 @@ Cell* bi_setq(LispInterpreter& interpreter, Cell* args, int count) {
             lisp_message(1, "setq: not symbol\n");
             return last;
         }
-        Binding* binding = variables.find(name->text);
-        if (!binding) binding = variables.add(name->text, 0);
+        Binding* binding = variables.find(symbol_of(name));
+        if (!binding) binding = variables.add(symbol_of(name), 0);
         Cell* value = eval(interpreter, car(pair->cdr));
         VariableTable::set(binding, value);
         last = value;
@@ -63,30 +63,36 @@ Cell* bi_defvar(LispInterpreter& interpreter, Cell* args, int count) {
         return nullptr;
     }
     VariableTable& variables = interpreter.variables();
-    if (variables.find(name->text)) return nullptr;
-    Binding* binding = variables.add(name->text, 0);
+    if (variables.find(symbol_of(name))) return nullptr;
+    Binding* binding = variables.add(symbol_of(name), 0);
     Cell* value = count >= 2 ? eval(interpreter, car(cdr(args))) : nullptr;
     VariableTable::set(binding, value);
     return value;
 }
 
-Cell* bi_let(LispInterpreter& interpreter, Cell* args, int) {
+// let evaluates every initial value first, outside its variables; let*
+// binds each variable (to nil) before its initial value is evaluated, so
+// that value sees the variables before it and itself as nil.
+Cell* bind_and_run(LispInterpreter& interpreter, Cell* args, bool one_by_one, const char* bad_binding) {
     Cell* bindings = car(args);
     std::vector<Cell*> initial;
-    initial.reserve(static_cast<std::size_t>(list_length(bindings)));
-    for (Cell* b = bindings; is_cons(b); b = b->cdr)
-        initial.push_back(is_cons(b->car) ? eval(interpreter, car(b->car->cdr)) : nullptr);
-
+    if (!one_by_one) {
+        initial.reserve(static_cast<std::size_t>(list_length(bindings)));
+        for (Cell* b = bindings; is_cons(b); b = b->cdr)
+            initial.push_back(is_cons(b->car) ? eval(interpreter, car(b->car->cdr)) : nullptr);
+    }
     VariableTable& variables = interpreter.variables();
     int level = ++interpreter.depth;
     std::size_t i = 0;
     for (Cell* b = bindings; is_cons(b); b = b->cdr, ++i) {
         Cell* name = binding_name(b->car);
         if (!name) {
-            lisp_message(1, "%s", msg::kLetBadBinding.c_str());
+            lisp_message(1, "%s", bad_binding);
             continue;
         }
-        variables.add(name->text, level)->value = initial[i];
+        Binding* binding = variables.add(symbol_of(name), level);
+        if (!one_by_one) binding->value = initial[i];
+        else if (is_cons(b->car)) binding->value = eval(interpreter, car(b->car->cdr));
     }
     Cell* result = eval_body(interpreter, cdr(args));
     unbind_names(variables, bindings);
@@ -94,23 +100,12 @@ Cell* bi_let(LispInterpreter& interpreter, Cell* args, int) {
     return result;
 }
 
+Cell* bi_let(LispInterpreter& interpreter, Cell* args, int) {
+    return bind_and_run(interpreter, args, false, msg::kLetBadBinding.c_str());
+}
+
 Cell* bi_let_star(LispInterpreter& interpreter, Cell* args, int) {
-    Cell* bindings = car(args);
-    VariableTable& variables = interpreter.variables();
-    int level = ++interpreter.depth;
-    for (Cell* b = bindings; is_cons(b); b = b->cdr) {
-        Cell* name = binding_name(b->car);
-        if (!name) {
-            lisp_message(1, "%s", msg::kLetStarBadBinding.c_str());
-            continue;
-        }
-        Binding* binding = variables.add(name->text, level);
-        if (is_cons(b->car)) binding->value = eval(interpreter, car(b->car->cdr));
-    }
-    Cell* result = eval_body(interpreter, cdr(args));
-    unbind_names(variables, bindings);
-    --interpreter.depth;
-    return result;
+    return bind_and_run(interpreter, args, true, msg::kLetStarBadBinding.c_str());
 }
 
 Cell* bi_prog(LispInterpreter& interpreter, Cell* args, int) {
@@ -118,7 +113,7 @@ Cell* bi_prog(LispInterpreter& interpreter, Cell* args, int) {
     VariableTable& variables = interpreter.variables();
     int level = ++interpreter.depth;
     for (Cell* v = names; is_cons(v); v = v->cdr) {
-        if (is_symbol(v->car)) variables.add(v->car->text, level);
+        if (is_symbol(v->car)) variables.add(symbol_of(v->car), level);
         else lisp_message(1, "%s", msg::kProgBadVariable.c_str());
     }
     Cell* result = eval_body(interpreter, cdr(args));
@@ -127,7 +122,7 @@ Cell* bi_prog(LispInterpreter& interpreter, Cell* args, int) {
             lisp_message(1, "%s", msg::kProgBadVariable.c_str());
             continue;
         }
-        if (Binding* found = variables.find(v->car->text)) variables.remove(found);
+        if (Binding* found = variables.find(symbol_of(v->car))) variables.remove(found);
     }
     --interpreter.depth;
     return result;

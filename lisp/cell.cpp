@@ -5,18 +5,16 @@
 #include <utility>
 #include <vector>
 
-#include "lisp/hook_arguments.h"
 #include "lisp/limalloc.h"
 #include "lisp/message.h"
 #include "lisp/messages.h"
 #include "lisp/pool.h"
+#include "lisp/symbol.h"
 #include "util/dbcs.h"
 
 namespace lisp {
 
 namespace {
-
-Cell small_integers[256];
 
 Cell* make_text_cell(CellType type, char* text) {
     Cell* cell = new_cell();
@@ -30,6 +28,10 @@ Cell* make_text_cell(CellType type, char* text) {
     }
     cell->type = type;
     cell->text = text;
+    if (type == CellType::Symbol) {
+        SymbolTable* symbols = current_symbols();
+        cell->symbol = symbols ? symbols->intern(text) : nullptr;
+    }
     return cell;
 }
 
@@ -95,6 +97,8 @@ Cell* copy_atom(const Cell* source) {
         Cell* cell = new_cell();
         if (!cell) return nullptr;
         *cell = *source;
+        // An argument's integer is copied as the permanent cells are.
+        if (cell->mark == kArgumentMark) cell->mark = 1;
         return cell;
     }
     case CellType::Error:
@@ -112,23 +116,20 @@ Cell* copy_atom(const Cell* source) {
 
 void init_small_integers() {
     for (unsigned i = 0; i < 256; ++i) {
-        small_integers[i].type = CellType::Integer;
-        small_integers[i].value = static_cast<std::int32_t>(i);
-        small_integers[i].cdr = nullptr;
-        small_integers[i].mark = 1;
+        Cell& cell = detail::small_integers[i];
+        cell.type = CellType::Integer;
+        cell.value = static_cast<std::int32_t>(i);
+        cell.cdr = nullptr;
+        cell.mark = 1;
     }
 }
-
-Cell* small_integer(unsigned v) { return &small_integers[v & 0xFF]; }
-Cell* t_cell() { return &small_integers[1]; }
 
 Cell* new_cell() {
     ChipAlloc* pool = current_pool();
     return pool ? pool->malloc() : nullptr;
 }
 
-Cell* make_integer(std::int32_t v) {
-    if (static_cast<std::uint32_t>(v) <= 255) return &small_integers[v];
+Cell* detail::make_pool_integer(std::int32_t v) {
     Cell* cell = new_cell();
     if (!cell) return nullptr;
     cell->type = CellType::Integer;
@@ -204,17 +205,6 @@ Cell* copy_tree(const Cell* cell) {
         }
     }
     return result;
-}
-
-void set_hook_argument_cells(const Cell* first, std::size_t count) {
-    detail::hook_cells_begin = reinterpret_cast<std::uintptr_t>(first);
-    detail::hook_cells_end = reinterpret_cast<std::uintptr_t>(first + count);
-}
-
-int list_length(const Cell* list) {
-    int n = 0;
-    for (; is_cons(list); list = list->cdr) ++n;
-    return n;
 }
 
 void mark_tree(Cell* cell, std::uint8_t mark) {

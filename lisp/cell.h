@@ -7,8 +7,14 @@
 //   integer cell is never changed after it is made.
 // - A String or Symbol owns its NUL-terminated text, taken from limalloc and
 //   given back by the collector.
+// - A Symbol cell also points at the interned record of its name (see
+//   symbol.h); null only when that record could not be made.
 // - Cells are freed only by the collector, which runs between key commands,
 //   never during an evaluation: a cell held only by a native frame is safe.
+// - A cell of mark kArgumentMark belongs to the argument frame of one call
+//   from native code into Lisp (see evaluator.h) and lives only as long as
+//   that call. A value stored to outlast an evaluation step, in a variable
+//   or in a new pair, is therefore a copy of such a cell (lasting_value).
 #pragma once
 
 #include <cstddef>
@@ -25,16 +31,24 @@ enum class CellType : std::int32_t {
     Integer = 4,
 };
 
+struct Symbol;
+
 struct Cell {
     CellType type;
-    std::uint8_t mark;  // 0 unmarked, 1 marked by the collector or permanent
+    std::uint8_t mark;  // 0 unmarked, 1 marked by the collector or permanent, or kArgumentMark
     union {
         Cell* car;
         char* text;
         std::int32_t value;
     };
-    Cell* cdr;  // meaningful for Cons only
+    union {
+        Cell* cdr;       // Cons
+        Symbol* symbol;  // Symbol: the interned record of its name
+    };
 };
+
+// Cells outside the pool that carry one native call's arguments.
+constexpr std::uint8_t kArgumentMark = 2;
 
 inline bool is_cons(const Cell* c) { return c && c->type == CellType::Cons; }
 inline bool is_string(const Cell* c) { return c && c->type == CellType::String; }
@@ -48,11 +62,21 @@ inline std::int32_t int_value(const Cell* c) { return is_integer(c) ? c->value :
 inline Cell* car(const Cell* c) { return is_cons(c) ? c->car : nullptr; }
 inline Cell* cdr(const Cell* c) { return is_cons(c) ? c->cdr : nullptr; }
 
+namespace detail {
+// The permanent integers 0..255 (see init_small_integers).
+inline Cell small_integers[256];
+Cell* make_pool_integer(std::int32_t v);
+}  // namespace detail
+
 // Constructors. Each takes a cell from the pool and returns nil when the pool
 // is exhausted; a String or Symbol whose text cannot be allocated comes back
 // with type Error.
 Cell* new_cell();
-Cell* make_integer(std::int32_t v);
+// Inline: arithmetic and comparisons answer with it all the time.
+inline Cell* make_integer(std::int32_t v) {
+    if (static_cast<std::uint32_t>(v) <= 255) return &detail::small_integers[v];
+    return detail::make_pool_integer(v);
+}
 Cell* make_cons(Cell* car, Cell* cdr);
 Cell* make_string(std::string_view text);
 // A string token with its quotes and escapes; length 0 means up to the NUL.
@@ -60,15 +84,20 @@ Cell* make_string_from_token(const char* token, std::size_t length);
 Cell* make_symbol(const char* token, std::size_t length);
 
 // The shared true value (the permanent integer 1).
-Cell* t_cell();
+inline Cell* t_cell() { return &detail::small_integers[1]; }
 // Permanent integer cell for 0..255.
-Cell* small_integer(unsigned v);
+inline Cell* small_integer(unsigned v) { return &detail::small_integers[v & 0xFF]; }
 
 // Deep copy: conses copied, texts duplicated, integers made into new pool
 // cells. Safe for structure of any depth.
 Cell* copy_tree(const Cell* cell);
-// Number of conses along the cdr chain.
-int list_length(const Cell* list);
+// Number of conses along the cdr chain. Inline: every call counts its
+// arguments.
+inline int list_length(const Cell* list) {
+    int n = 0;
+    for (; is_cons(list); list = list->cdr) ++n;
+    return n;
+}
 // Sets mark on the cell and everything reachable, stopping at cells that
 // already carry it (so shared and circular structure is safe).
 void mark_tree(Cell* cell, std::uint8_t mark);
@@ -76,6 +105,11 @@ void mark_tree(Cell* cell, std::uint8_t mark);
 // String/Symbol gives its text back; with free_cell the cell returns to the
 // pool. Cells with mark 1 are left alone.
 void release_tree(Cell* cell, bool free_cell);
+
+// The value to store where it may outlast the evaluation step that has it:
+// value itself, or a copy when it is a cell of a native call's arguments.
+inline bool is_argument_cell(const Cell* c) { return c && c->mark == kArgumentMark; }
+inline Cell* lasting_value(Cell* value) { return is_argument_cell(value) ? copy_tree(value) : value; }
 
 // Builds a list from values; for native code.
 class ListBuilder {

@@ -4,6 +4,7 @@
 
 #include "lisp/text_trace.h"
 #include "util/dbcs.h"
+#include "util/path.h"
 
 namespace lisp {
 
@@ -43,6 +44,12 @@ int EndingMatcher::first_place(std::string_view text) const {
     // No non-empty ending fits: the first empty one, which every text has.
     if (!may_have_a_nonempty_ending(text)) return first_empty_;
     return first_ending_place(text, endings_);
+}
+
+int first_ending_place(std::string_view text, const std::vector<std::optional<std::string>>& endings) {
+    for (std::size_t i = 0; i < endings.size(); ++i)
+        if (endings[i] && util::has_suffix_ignore_case(text, *endings[i])) return static_cast<int>(i + 1);
+    return 0;
 }
 
 }  // namespace lisp

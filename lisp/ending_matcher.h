@@ -1,4 +1,5 @@
-// The ending tests of one string-tail= call, asked again of many names.
+// The ending tests of one call of a built-in that tests endings (such as
+// string-tail=, see kTestsEndings), asked again of many names.
 //
 // first_place answers exactly as first_ending_place does, but most names
 // are told apart without comparing them with every ending: a name can end

@@ -13,6 +13,7 @@
 #include "lisp/message.h"
 #include "lisp/messages.h"
 #include "lisp/printer.h"
+#include "lisp/symbol.h"
 #include "lisp/world_version.h"
 
 namespace lisp {
@@ -40,17 +41,6 @@ private:
     LispInterpreter& interpreter_;
 };
 
-// The native stack an evaluation may take: kMaxEvalStackBytes, or half the
-// stack the process has when the user set a smaller one.
-long eval_stack_limit() {
-    static const long limit = [] {
-        rlimit stack{};
-        if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY) return kMaxEvalStackBytes;
-        return std::min(kMaxEvalStackBytes, static_cast<long>(stack.rlim_cur / 2));
-    }();
-    return limit;
-}
-
 // True when this evaluation is nested too deeply, by count or by the stack
 // its frames take (the frame address, not a local's: the sanitizers may
 // keep locals elsewhere). The stack grows downwards.
@@ -59,7 +49,7 @@ bool nested_too_deeply(const LispInterpreter& interpreter) {
     if (!interpreter.eval_stack_base) return false;
     auto base = reinterpret_cast<std::uintptr_t>(interpreter.eval_stack_base);
     auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    return here < base && base - here > static_cast<std::uintptr_t>(eval_stack_limit());
+    return here < base && base - here > static_cast<std::uintptr_t>(interpreter.eval_stack_limit);
 }
 
 [[gnu::noinline]] void ask_interrupt_source(LispInterpreter& interpreter) {
@@ -77,8 +67,8 @@ inline void count_step(LispInterpreter& interpreter) {
 }
 
 // The value bound to a symbol, or nil with a message when there is none.
-Cell* symbol_value(LispInterpreter& interpreter, const Cell* symbol) {
-    Binding* binding = interpreter.variables().find(symbol->text);
+[[gnu::always_inline]] inline Cell* symbol_value(LispInterpreter& interpreter, const Cell* symbol) {
+    Binding* binding = interpreter.variables().find(symbol_of(symbol));
     if (!binding) {
         lisp_message(1, "lisp:: Undefined variable: %s\n", symbol->text);
         return nullptr;
@@ -91,7 +81,7 @@ Cell* symbol_value(LispInterpreter& interpreter, const Cell* symbol) {
 // literals and its parameters). They still count as a step; inside an
 // evaluation nothing else changes, as the caller looks for an unwinding
 // once all arguments are in.
-Cell* evaluate_argument(LispInterpreter& interpreter, Cell* x) {
+[[gnu::always_inline]] inline Cell* evaluate_argument(LispInterpreter& interpreter, Cell* x) {
     if (x && interpreter.eval_depth > 0) {
         switch (x->type) {
         case CellType::String:
@@ -124,7 +114,10 @@ private:
     std::vector<T> more_;
 };
 
-Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args, int count, bool evaluate) {
+// Out of line: its frame is large, and every call of a built-in would pay
+// for it in call_function.
+[[gnu::noinline]] Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args, int count,
+                                           bool evaluate) {
     CallList<Cell*> values;
     for (int i = 0; i < count; ++i, args = cdr(args))
         values.push_back(evaluate ? evaluate_argument(interpreter, car(args)) : car(args));
@@ -143,7 +136,7 @@ Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args,
             lisp_message(1, "%s", msg::kFuncallBadParameter.c_str());
             continue;
         }
-        Binding* binding = variables.add(p->car->text, level);
+        Binding* binding = variables.add(symbol_of(p->car), level);
         binding->value = position < count ? values[static_cast<std::size_t>(position)] : nullptr;
         bindings.push_back(binding);
     }
@@ -186,18 +179,35 @@ private:
     Cell* list_ = nullptr;
 };
 
+// What a call of a built-in needs of its entry: a copy, since a handler
+// may define functions and so move the table's entries.
+struct Callee {
+    Handler handler;
+    unsigned traits;
+    const char* usage;
+};
+
+// The handler's answer, with the row's usage text the one a failed
+// argument check reports.
+[[gnu::always_inline]] inline Cell* run_handler(LispInterpreter& interpreter, const Callee& callee, Cell* args, int count) {
+    const char* outer = std::exchange(interpreter.running_usage, callee.usage);
+    Cell* answer = callee.handler(interpreter, args, count);
+    interpreter.running_usage = outer;
+    return answer;
+}
+
 // The handler's answer to the evaluated arguments, noting where the traced
 // text went among them.
-[[gnu::noinline]] Cell* traced_call(LispInterpreter& interpreter, const FunctionEntry& entry, Cell* values, int count) {
+[[gnu::noinline]] Cell* traced_call(LispInterpreter& interpreter, const Callee& callee, Cell* values, int count) {
     TextTrace& trace = *interpreter.text_trace;
     bool tested = false;
     int position = 0;
     for (Cell* value = values; is_cons(value); value = value->cdr, ++position) {
         if (value->car != trace.text) continue;
-        if (position == 0 && entry.tests_endings) tested = true;
+        if (position == 0 && (callee.traits & kTestsEndings)) tested = true;
         else trace.seen = true;
     }
-    Cell* answer = entry.handler(interpreter, values, count);
+    Cell* answer = run_handler(interpreter, callee, values, count);
     if (tested) {
         EndingTest test;
         for (Cell* ending = cdr(values); is_cons(ending); ending = ending->cdr) {
@@ -210,24 +220,20 @@ private:
     return answer;
 }
 
-Cell* call_handler(LispInterpreter& interpreter, const FunctionEntry& entry, Cell* values, int count) {
+[[gnu::always_inline]] inline Cell* call_handler(LispInterpreter& interpreter, const Callee& callee, Cell* values, int count) {
     if (interpreter.text_trace) [[unlikely]]
-        return traced_call(interpreter, entry, values, count);
-    return entry.handler(interpreter, values, count);
+        return traced_call(interpreter, callee, values, count);
+    return run_handler(interpreter, callee, values, count);
 }
 
-Cell* call_builtin(LispInterpreter& interpreter, const FunctionEntry& entry, Cell* args, int count, bool evaluate) {
-    Handler handler = entry.handler;
-    if (!evaluate) return handler(interpreter, args, count);
-    if (entry.borrows_arguments) {
-        BorrowedArguments values(interpreter, args, count);
-        if (interpreter.unwinding) return nullptr;
-        return call_handler(interpreter, entry, values.list(), count);
-    }
+// The evaluated arguments in a fresh list of pool cells, for a handler
+// that may keep it.
+[[gnu::noinline]] Cell* call_with_fresh_list(LispInterpreter& interpreter, const Callee& callee, Cell* args,
+                                             int count) {
     ListBuilder values;
     for (int i = 0; i < count; ++i, args = cdr(args)) {
         Cell* value = evaluate_argument(interpreter, car(args));
-        // The list holds a copy of a hook's text (see hook_arguments.h).
+        // The list holds a copy of a hook's text (see lasting_value).
         if (interpreter.text_trace && value == interpreter.text_trace->text) [[unlikely]]
             interpreter.text_trace->seen = true;
         values.append(value);
@@ -239,24 +245,64 @@ Cell* call_builtin(LispInterpreter& interpreter, const FunctionEntry& entry, Cel
         lisp_message(1, "lisp:: Memory exhasted.\n");
         return nullptr;
     }
-    return call_handler(interpreter, entry, values.list(), count);
+    return call_handler(interpreter, callee, values.list(), count);
 }
 
-// The scratch string cell showing a copy of text, and the list holding it.
-Cell* scratch_string_list(LispInterpreter& interpreter, const char* text, Cell* rest) {
-    interpreter.scratch_text = text;
-    Cell& string = interpreter.scratch[0];
-    string.type = CellType::String;
-    string.mark = 1;
-    string.text = interpreter.scratch_text.data();
-    string.cdr = nullptr;
-    Cell& list = interpreter.scratch[1];
-    list.type = CellType::Cons;
-    list.mark = 1;
-    list.car = &string;
-    list.cdr = rest;
-    return &list;
+[[gnu::always_inline]] inline Cell* call_builtin(LispInterpreter& interpreter, const Callee& callee, Cell* args, int count, bool evaluate) {
+    if (!evaluate) return run_handler(interpreter, callee, args, count);
+    if (!(callee.traits & kBorrowsArguments)) return call_with_fresh_list(interpreter, callee, args, count);
+    BorrowedArguments values(interpreter, args, count);
+    if (interpreter.unwinding) return nullptr;
+    return call_handler(interpreter, callee, values.list(), count);
 }
+
+// Calls the function of entry, named name.
+[[gnu::always_inline]] inline Cell* call_function(LispInterpreter& interpreter, const FunctionEntry* found, const char* name,
+                                                Cell* args, int count,
+                    bool evaluate) {
+    if (!found) {
+        lisp_message(1, "lisp: Undefined function: %s\n", name);
+        return nullptr;
+    }
+    const FunctionEntry& entry = *found;
+    if (entry.arity != kAnyArity && count != entry.arity) {
+        lisp_message(1, "lisp: Unmatch number of parameters (%s ...)\n", name);
+        return nullptr;
+    }
+    if (entry.kind == FunctionKind::UserFunction)
+        return call_user_function(interpreter, entry.lambda, args, count, evaluate);
+    // A user function's own calls answer for it.
+    if (!(entry.traits & kRepeatable)) note_world_change();
+    Callee callee{entry.handler, entry.traits, entry.usage};
+    if (entry.kind == FunctionKind::SpecialForm) return run_handler(interpreter, callee, args, count);
+    return call_builtin(interpreter, callee, args, count, evaluate);
+}
+
+[[gnu::always_inline]] inline Cell* apply_symbol(LispInterpreter& interpreter, const Cell* function, Cell* args, int count, bool evaluate) {
+    if (interpreter.unwinding) return nullptr;
+    return call_function(interpreter, FunctionTable::entry_of(symbol_of(function)), function->text, args, count,
+                         evaluate);
+}
+
+// The frame of the native call about to be made: one per level of such
+// calls in progress (see argument_frame.h).
+class NativeCall {
+public:
+    explicit NativeCall(LispInterpreter& interpreter) : interpreter_(interpreter) {
+        auto& frames = interpreter_.argument_frames;
+        if (static_cast<std::size_t>(interpreter_.native_calls) == frames.size())
+            frames.push_back(std::make_unique<ArgumentFrame>());
+        frame_ = frames[static_cast<std::size_t>(interpreter_.native_calls++)].get();
+    }
+    ~NativeCall() { --interpreter_.native_calls; }
+    NativeCall(const NativeCall&) = delete;
+    NativeCall& operator=(const NativeCall&) = delete;
+    ArgumentFrame& frame() { return *frame_; }
+
+private:
+    LispInterpreter& interpreter_;
+    ArgumentFrame* frame_;
+};
 
 bool atoms_eq(const Cell* a, const Cell* b) {
     if (a->type != b->type) return false;
@@ -306,7 +352,7 @@ Cell* bi_defun(LispInterpreter& interpreter, Cell* args, int count) {
         lisp_message(1, "%s", msg::kDefunParameterListExpected.c_str());
         return nullptr;
     }
-    int index = interpreter.functions().add(name->text);
+    int index = interpreter.functions().add(symbol_of(name));
     if (index < 0) {
         lisp_message(1, "%s", msg::kDefunCannotRegister.c_str());
         return nullptr;
@@ -329,14 +375,11 @@ Cell* bi_equal(LispInterpreter&, Cell* args, int) {
 
 Cell* bi_mapcar(LispInterpreter& interpreter, Cell* args, int) {
     Cell* function = car(args);
-    if (!is_symbol(function)) {
-        lisp_message(1, "(mapcar 'funcname list)\n");
-        return nullptr;
-    }
+    if (!argcheck(interpreter, is_symbol(function))) return nullptr;
     Cell* copy = copy_tree(car(cdr(args)));
     if (!is_cons(copy)) return nullptr;
     for (Cell* node = copy; is_cons(node); node = node->cdr) {
-        Cell* result = apply(interpreter, function->text, make_cons(node->car, nullptr), 1, false);
+        Cell* result = apply_symbol(interpreter, function, make_cons(node->car, nullptr), 1, false);
         node->car = copy_tree(result);
     }
     return copy;
@@ -364,7 +407,7 @@ Cell* eval(LispInterpreter& interpreter, Cell* x) {
             return nullptr;
         }
         {
-            Cell* result = apply(interpreter, x->car->text, x->cdr, list_length(x->cdr), true);
+            Cell* result = apply_symbol(interpreter, x->car, x->cdr, list_length(x->cdr), true);
             // A form stopped part-way has no value.
             return interpreter.unwinding ? nullptr : result;
         }
@@ -376,25 +419,8 @@ Cell* eval(LispInterpreter& interpreter, Cell* x) {
 
 Cell* apply(LispInterpreter& interpreter, const char* name, Cell* args, int count, bool evaluate) {
     if (interpreter.unwinding) return nullptr;
-    int index = interpreter.functions().find(name);
-    if (index < 0) {
-        lisp_message(1, "lisp: Undefined function: %s\n", name);
-        return nullptr;
-    }
-    // A copy: a handler may add functions and so move the table's entries.
-    const FunctionEntry entry = interpreter.functions().entry(index);
-    if (entry.arity != kAnyArity && count != entry.arity) {
-        lisp_message(1, "lisp: Unmatch number of parameters (%s ...)\n", name);
-        return nullptr;
-    }
-    // A user function's own calls answer for it.
-    if (entry.kind != FunctionKind::UserFunction && !entry.repeatable) note_world_change();
-    switch (entry.kind) {
-    case FunctionKind::SpecialForm: return entry.handler(interpreter, args, count);
-    case FunctionKind::Builtin: return call_builtin(interpreter, entry, args, count, evaluate);
-    case FunctionKind::UserFunction: return call_user_function(interpreter, entry.lambda, args, count, evaluate);
-    }
-    return nullptr;
+    const Symbol* symbol = interpreter.symbols().find(name);
+    return call_function(interpreter, symbol ? FunctionTable::entry_of(*symbol) : nullptr, name, args, count, evaluate);
 }
 
 Cell* eval_body(LispInterpreter& interpreter, Cell* body) {
@@ -410,28 +436,20 @@ void stop_evaluation(LispInterpreter& interpreter, const char* message) {
 }
 
 Cell* call_with_string(LispInterpreter& interpreter, const char* function, const char* text) {
-    return apply(interpreter, function, scratch_string_list(interpreter, text, nullptr), 1, false);
+    NativeCall call(interpreter);
+    return apply(interpreter, function, call.frame().list(text), 1, false);
 }
 
 Cell* call_with_string_and_integer(LispInterpreter& interpreter, const char* function, const char* text,
                                    std::int32_t n, TextTrace* trace) {
-    Cell& integer = interpreter.scratch[2];
-    integer.type = CellType::Integer;
-    integer.mark = 1;
-    integer.value = n;
-    integer.cdr = nullptr;
-    Cell& tail = interpreter.scratch[3];
-    tail.type = CellType::Cons;
-    tail.mark = 1;
-    tail.car = &integer;
-    tail.cdr = nullptr;
-    Cell* arguments = scratch_string_list(interpreter, text, &tail);
+    NativeCall call(interpreter);
+    Cell* arguments = call.frame().list(text, n);
     if (!trace) return apply(interpreter, function, arguments, 2, false);
     // Only a function defined with defun gets the text by a parameter; a
     // built-in hook takes it whole.
     int index = interpreter.functions().find(function);
     *trace = {};
-    trace->text = arguments->car;
+    trace->text = call.frame().text();
     trace->seen = index < 0 || interpreter.functions().entry(index).kind != FunctionKind::UserFunction;
     TextTrace* outer = std::exchange(interpreter.text_trace, trace);
     Cell* result = apply(interpreter, function, arguments, 2, false);
@@ -439,11 +457,21 @@ Cell* call_with_string_and_integer(LispInterpreter& interpreter, const char* fun
     return result;
 }
 
+bool argcheck(LispInterpreter& interpreter, bool ok, const char* text) {
+    if (!ok) usage_error(interpreter, text);
+    return ok;
+}
+
+Cell* usage_error(LispInterpreter& interpreter, const char* text) {
+    if (!text) text = interpreter.running_usage;
+    return text ? fail(text) : nullptr;
+}
+
 const BuiltinEntry kEvaluatorBuiltins[4] = {
     {"defun", FunctionKind::SpecialForm, kAnyArity, bi_defun},
-    {"eq", FunctionKind::Builtin, 2, bi_eq},
-    {"equal", FunctionKind::Builtin, 2, bi_equal},
-    {"mapcar", FunctionKind::Builtin, 2, bi_mapcar},
+    {"eq", FunctionKind::Builtin, 2, bi_eq, kRepeatable},
+    {"equal", FunctionKind::Builtin, 2, bi_equal, kRepeatable},
+    {"mapcar", FunctionKind::Builtin, 2, bi_mapcar, 0, "(mapcar 'funcname list)\n"},
 };
 
 }  // namespace lisp

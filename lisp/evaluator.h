@@ -14,13 +14,13 @@ namespace lisp {
 Cell* eval(LispInterpreter& interpreter, Cell* x);
 
 // Calls the function called name; evaluate says whether the arguments still
-// have to be evaluated. Names given to apply, the hook calls and the lookups
-// below are a symbol's text or a static text, never a transient buffer: the
-// tables remember them by address.
+// have to be evaluated.
 Cell* apply(LispInterpreter& interpreter, const char* name, Cell* args, int count, bool evaluate);
 
-// Hooks called by native code, with their arguments in the interpreter's
-// scratch cells (reused by the next call; text is copied there).
+// Hooks called by native code. Every call passes its arguments in a frame
+// of its own level (the text copied there; see argument_frame.h): a hook
+// that causes another hook call, however deep, keeps its own arguments.
+// The answer stays valid until the next such call at the same level.
 Cell* call_with_string(LispInterpreter& interpreter, const char* function, const char* text);
 // With trace, the call notes there what it did with the text (see
 // text_trace.h).

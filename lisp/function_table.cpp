@@ -1,45 +1,27 @@
 #include "lisp/function_table.h"
 
-#include <cstring>
-
 #include "lisp/limalloc.h"
 
 namespace lisp {
 
-FunctionTable::FunctionTable(std::span<const BuiltinEntry> registry) {
-    entries_.reserve(registry.size() + 31);
+FunctionTable::FunctionTable(SymbolTable& symbols, std::span<const BuiltinEntry> registry) : symbols_(symbols) {
     for (const BuiltinEntry& row : registry) {
-        buckets_[hash(row.name)].push_back(static_cast<int>(entries_.size()));
-        entries_.push_back({row.name, row.kind, row.arity, row.handler, nullptr, borrows_argument_list(row.handler),
-                            repeatable_builtin(row), tests_text_endings(row.handler)});
+        Symbol* symbol = symbols_.intern(row.name);
+        if (symbol->function >= 0) continue;  // the first row of a name serves
+        symbol->function = count();
+        entries_.push_back({row.name, row.kind, row.arity, row.handler, nullptr, row.traits, row.usage});
+        symbol->entry = &entries_.back();
     }
 }
 
-unsigned FunctionTable::hash(const char* name) {
-    unsigned sum = 0;
-    for (const char* p = name; *p; ++p) sum += static_cast<unsigned char>(*p);
-    return sum % 256;
-}
-
-int FunctionTable::look_up(const char* name) const {
-    for (int index : buckets_[hash(name)]) {
-        if (std::strcmp(entries_[static_cast<std::size_t>(index)].name, name) == 0) {
-            name_cache_.remember(name, index);
-            return index;
-        }
-    }
-    return -1;
-}
-
-int FunctionTable::add(const char* name) {
-    int existing = find(name);
-    if (existing >= 0) return existing;
-    char* copy = limalloc_copy(name, std::strlen(name));
+int FunctionTable::add(Symbol& symbol) {
+    if (symbol.function >= 0) return symbol.function;
+    char* copy = limalloc_copy(symbol.name.data(), symbol.name.size());
     if (!copy) return -1;
-    int index = count();
-    entries_.push_back({copy, FunctionKind::UserFunction, kAnyArity, nullptr, nullptr, false, false, false});
-    buckets_[hash(copy)].push_back(index);
-    return index;
+    symbol.function = count();
+    entries_.push_back({copy, FunctionKind::UserFunction, kAnyArity, nullptr, nullptr, 0, nullptr});
+    symbol.entry = &entries_.back();
+    return symbol.function;
 }
 
 void FunctionTable::set_user_function(int index, Cell* lambda, int arity) {
@@ -48,9 +30,8 @@ void FunctionTable::set_user_function(int index, Cell* lambda, int arity) {
     e.lambda = lambda;
     e.arity = arity;
     e.handler = nullptr;
-    e.borrows_arguments = false;
-    e.repeatable = false;
-    e.tests_endings = false;
+    e.traits = 0;
+    e.usage = nullptr;
 }
 
 }  // namespace lisp

@@ -1,13 +1,13 @@
 // The function table: the built-in rows followed by every function defined
-// with defun, looked up through 256 hash chains (hash: byte sum mod 256).
-// Entry indices never change.
+// with defun. A name's entry is found through its interned symbol. Entry
+// indices never change.
 #pragma once
 
+#include <deque>
 #include <span>
-#include <vector>
 
 #include "lisp/builtin.h"
-#include "lisp/name_cache.h"
+#include "lisp/symbol.h"
 
 namespace lisp {
 
@@ -15,26 +15,23 @@ struct FunctionEntry {
     const char* name;  // static for built-ins, a limalloc copy for user functions
     FunctionKind kind;
     int arity;
-    Handler handler;      // built-ins
-    Cell* lambda;         // user functions: (parameters . body)
-    bool borrows_arguments = false;  // built-ins: see borrows_argument_list
-    bool repeatable = false;         // built-ins: see repeatable_builtin
-    bool tests_endings = false;      // built-ins: see tests_text_endings
+    Handler handler;              // built-ins
+    Cell* lambda;                 // user functions: (parameters . body)
+    unsigned traits = 0;          // built-ins: BuiltinTrait bits
+    const char* usage = nullptr;  // built-ins: the row's usage text
 };
 
 class FunctionTable {
 public:
-    explicit FunctionTable(std::span<const BuiltinEntry> registry);
+    FunctionTable(SymbolTable& symbols, std::span<const BuiltinEntry> registry);
 
-    // Inline: the remembered answer is the usual one, and every call asks.
-    int find(const char* name) const {
-        int cached = -1;
-        if (name_cache_.find(name, [this](int index) { return entry(index).name; }, cached)) return cached;
-        return look_up(name);
-    }
+    int find(const Symbol* symbol) const { return symbol ? symbol->function : -1; }
+    // The entry of a symbol's name; null for none. Entries never move.
+    static const FunctionEntry* entry_of(const Symbol& symbol) { return symbol.entry; }
+    int find(const char* name) const { return find(symbols_.find(name)); }
     // Index of the entry of that name, added as an empty user function when
     // there is none; -1 when memory is exhausted.
-    int add(const char* name);
+    int add(Symbol& symbol);
     void set_user_function(int index, Cell* lambda, int arity);
 
     const FunctionEntry& entry(int index) const { return entries_[static_cast<std::size_t>(index)]; }
@@ -47,12 +44,8 @@ public:
     }
 
 private:
-    static unsigned hash(const char* name);
-    int look_up(const char* name) const;
-    std::vector<FunctionEntry> entries_;
-    std::vector<int> buckets_[256];
-    // Entries are never removed, so the remembered indices stay valid.
-    NameCache<int> name_cache_;
+    SymbolTable& symbols_;
+    std::deque<FunctionEntry> entries_;  // never moved, so symbols point at them
 };
 
 }  // namespace lisp

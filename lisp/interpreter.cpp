@@ -1,14 +1,16 @@
 #include "lisp/interpreter.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "lisp/binding_forms.h"
 #include "lisp/constants.h"
 #include "lisp/evaluator.h"
-#include "lisp/hook_arguments.h"
 #include "lisp/limalloc.h"
 #include "lisp/message.h"
 #include "lisp/world_version.h"
@@ -76,10 +78,7 @@ bool trace_enabled(LispInterpreter& interpreter) { return get_variable(interpret
 
 Cell* bi_load(LispInterpreter& interpreter, Cell* args, int) {
     Cell* name = car(args);
-    if (!is_string(name)) {
-        lisp_message(1, "(load <filename>)\n");
-        return nullptr;
-    }
+    if (!argcheck(interpreter, is_string(name))) return nullptr;
     return load_file(interpreter, name->text) == 0 ? t_cell() : nullptr;
 }
 
@@ -95,10 +94,11 @@ Cell* bi_report(LispInterpreter& interpreter, Cell*, int) {
 
 LispInterpreter* current_interpreter() { return interpreter_pointer; }
 
-LispInterpreter::LispInterpreter(int capacity) {
+LispInterpreter::LispInterpreter(int capacity, std::span<const BuiltinEntry> registry) {
     note_world_change();
     util::nls_init();
     set_current_pool(nullptr);
+    set_current_symbols(nullptr);
     pool_ = std::make_unique<ChipAlloc>(capacity);
     if (!pool_->ok()) {
         pool_.reset();
@@ -106,26 +106,29 @@ LispInterpreter::LispInterpreter(int capacity) {
         return;
     }
     set_current_pool(pool_.get());
-    variables_ = std::make_unique<VariableTable>(constant_table());
-    functions_ = std::make_unique<FunctionTable>(builtin_registry());
+    symbols_ = std::make_unique<SymbolTable>();
+    set_current_symbols(symbols_.get());
+    variables_ = std::make_unique<VariableTable>(*symbols_, constant_table());
+    functions_ = std::make_unique<FunctionTable>(*symbols_, registry);
     init_small_integers();
+    rlimit stack{};
+    if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
+        eval_stack_limit = std::min(kMaxEvalStackBytes, static_cast<long>(stack.rlim_cur / 2));
     interpreter_pointer = this;
-    set_hook_argument_cells(scratch, std::size(scratch));
     ready_ = true;
 }
 
 LispInterpreter::~LispInterpreter() {
     note_world_change();
     ready_ = false;
-    if (interpreter_pointer == this) {
-        interpreter_pointer = nullptr;
-        set_hook_argument_cells(nullptr, 0);
-    }
+    if (interpreter_pointer == this) interpreter_pointer = nullptr;
     variables_.reset();
     functions_.reset();
     limalloc_free_all();
     pool_.reset();
     set_current_pool(nullptr);
+    if (current_symbols() == symbols_.get()) set_current_symbols(nullptr);
+    symbols_.reset();
 }
 
 void LispInterpreter::remove_root_source(RootSource* source) {
@@ -185,9 +188,16 @@ Cell* eval_text(LispInterpreter& interpreter, const char* text) {
     return value;
 }
 
+std::span<const std::span<const BuiltinEntry>> core_builtins() {
+    static const std::span<const BuiltinEntry> families[] = {
+        kEvaluatorBuiltins, kBindingBuiltins, kReaderBuiltins, kInterpreterBuiltins, kPrinterBuiltins,
+    };
+    return families;
+}
+
 const BuiltinEntry kInterpreterBuiltins[2] = {
     {"_report", FunctionKind::Builtin, 0, bi_report},
-    {"load", FunctionKind::Builtin, 1, bi_load},
+    {"load", FunctionKind::Builtin, 1, bi_load, 0, "(load <filename>)\n"},
 };
 
 }  // namespace lisp

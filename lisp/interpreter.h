@@ -3,17 +3,29 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "lisp/argument_frame.h"
 #include "lisp/cell.h"
 #include "lisp/function_table.h"
 #include "lisp/interrupt.h"
 #include "lisp/pool.h"
+#include "lisp/symbol.h"
 #include "lisp/text_trace.h"
 #include "lisp/variable_table.h"
 
 namespace lisp {
+
+// Process-wide limits on native recursion.
+constexpr int kMaxEvalDepth = 4000;
+constexpr int kMaxReadDepth = 4000;
+// Native stack an evaluation may use below its outermost frame. The main
+// thread's stack is 8 MB unless the user lowered it; 4000 levels take far
+// less than this in an ordinary build.
+constexpr long kMaxEvalStackBytes = 3L * 1024 * 1024;
+
 
 class Tokenizer;
 
@@ -26,8 +38,9 @@ public:
 
 class LispInterpreter {
 public:
-    // capacity: cells of the pool's first chunk.
-    explicit LispInterpreter(int capacity);
+    // capacity: cells of the pool's first chunk; registry: every built-in
+    // the interpreter knows (the program composes it; see core_builtins).
+    LispInterpreter(int capacity, std::span<const BuiltinEntry> registry);
     ~LispInterpreter();
     LispInterpreter(const LispInterpreter&) = delete;
     LispInterpreter& operator=(const LispInterpreter&) = delete;
@@ -35,6 +48,7 @@ public:
     bool ready() const { return ready_; }
 
     ChipAlloc& pool() { return *pool_; }
+    SymbolTable& symbols() { return *symbols_; }
     VariableTable& variables() { return *variables_; }
     FunctionTable& functions() { return *functions_; }
 
@@ -42,10 +56,14 @@ public:
     void remove_root_source(RootSource* source);
     const std::vector<RootSource*>& root_sources() const { return root_sources_; }
 
-    // Four cells outside the pool for the argument lists of native calls
-    // into Lisp, and the text their string cell shows.
-    Cell scratch[4] = {};
-    std::string scratch_text;
+    // The argument frames of the native calls into Lisp, one per level of
+    // such calls in progress (see argument_frame.h).
+    std::vector<std::unique_ptr<ArgumentFrame>> argument_frames;
+    int native_calls = 0;
+
+    // The usage text of the built-in that runs, for argcheck (nullptr
+    // outside one, or for a row without).
+    const char* running_usage = nullptr;
 
     Cell* current_expression = nullptr;  // the top-level form a load evaluates (a root)
     Tokenizer* current_tokenizer = nullptr;
@@ -64,12 +82,21 @@ public:
     // bounded by the native stack it uses, since frames differ in size
     // between builds (the sanitizers make them several times larger).
     const char* eval_stack_base = nullptr;
+    // The native stack an evaluation may take: kMaxEvalStackBytes, or half
+    // the stack the process has when the user set a smaller one.
+    long eval_stack_limit = kMaxEvalStackBytes;
 
     // Asked now and then whether to stop (nullptr: never); not owned.
     InterruptSource* interrupt_source = nullptr;
+    // Set while the screen shows messages between commands: a collection
+    // then says nothing unless it took long, so that its note does not
+    // push away what the command said.
+    bool quiet_collections = false;
     int steps_until_interrupt_check = kStepsBetweenInterruptChecks;
 
 private:
+    // The symbols outlive the tables, whose bindings and entries they point at.
+    std::unique_ptr<SymbolTable> symbols_;
     std::unique_ptr<ChipAlloc> pool_;
     std::unique_ptr<VariableTable> variables_;
     std::unique_ptr<FunctionTable> functions_;
@@ -89,16 +116,12 @@ Cell* eval_text(LispInterpreter& interpreter, const char* text);
 
 extern const BuiltinEntry kInterpreterBuiltins[2];
 
+// The families of built-ins the interpreter itself defines (evaluation,
+// binding, reading, loading, printing), for a registry to include.
+std::span<const std::span<const BuiltinEntry>> core_builtins();
+
 // Native access to Lisp state, by a static name (a literal).
 Cell* get_variable(LispInterpreter& interpreter, const char* name);
 bool function_exists(LispInterpreter& interpreter, const char* name);
-
-// Process-wide limits on native recursion.
-constexpr int kMaxEvalDepth = 4000;
-constexpr int kMaxReadDepth = 4000;
-// Native stack an evaluation may use below its outermost frame. The main
-// thread's stack is 8 MB unless the user lowered it; 4000 levels take far
-// less than this in an ordinary build.
-constexpr long kMaxEvalStackBytes = 3L * 1024 * 1024;
 
 }  // namespace lisp

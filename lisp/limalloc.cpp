@@ -12,22 +12,10 @@ namespace lisp {
 
 namespace {
 
-constexpr long kInitialReserved = 1500;
-constexpr long kGrowth = 100;
-
+// The blocks themselves; their figures are detail::registry_counts.
 struct Registry {
-    bool exists = false;
     PointerSet blocks;
     BlockArena arena;
-    long virtual_count = 0;
-    long reserved = kInitialReserved;
-
-    long count() const { return static_cast<long>(blocks.size()) + virtual_count; }
-    // Grows the reserved figure the way a full registry array would grow.
-    void note_one_more() {
-        exists = true;
-        if (count() >= reserved) reserved += kGrowth;
-    }
 };
 
 Registry& registry() {
@@ -42,42 +30,34 @@ void* limalloc(std::size_t size) {
     Registry& r = registry();
     void* block = r.arena.allocate(size);
     if (!block) return nullptr;
-    r.note_one_more();
+    detail::note_one_more();
     r.blocks.insert(block);
+    ++detail::registry_counts.count;
     return block;
 }
 
 void lifree(void* block) {
     Registry& r = registry();
-    if (!r.exists) return;
+    if (!detail::registry_counts.exists) return;
     if (!r.blocks.erase(block)) {
         write_stderr_format(msg::kLifreeBadArgument, block);
         return;
     }
     r.arena.release(block);
-    ++detail::free_generation;
+    --detail::registry_counts.count;
 }
 
 void limalloc_free_all() {
     Registry& r = registry();
     r.blocks.for_each([&r](void* block) { r.arena.release(block); });
     r.arena.release_chunks();
-    r.exists = false;
     r.blocks = PointerSet{};
-    r.virtual_count = 0;
-    r.reserved = kInitialReserved;
-    ++detail::free_generation;
-}
-
-void limalloc_account(int delta) {
-    Registry& r = registry();
-    if (delta > 0) r.note_one_more();
-    r.virtual_count += delta;
+    detail::registry_counts = {};
 }
 
 LimallocStats limalloc_stats() {
-    const Registry& r = registry();
-    return {r.count(), r.reserved};
+    const detail::RegistryCounts& c = detail::registry_counts;
+    return {c.count, c.reserved};
 }
 
 char* limalloc_copy(const char* text, std::size_t length) {

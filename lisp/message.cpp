@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "lisp/builtin.h"
 #include "lisp/interpreter.h"
 #include "lisp/world_version.h"
 #include "util/encoding.h"
@@ -51,6 +52,11 @@ void lisp_message(int /*level*/, const char* format, ...) {
     std::vsnprintf(buffer, kMessageTextLimit + 1, format, args);
     va_end(args);
     deliver(buffer);
+}
+
+Cell* fail(const char* text) {
+    lisp_message(1, "%s", text);
+    return nullptr;
 }
 
 void write_stderr(std::string_view text) {

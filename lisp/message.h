@@ -33,6 +33,11 @@ bool message_window_write(const char* text);
 // printf-style; level is always 1 and has no effect. Texts are code page 932.
 void lisp_message(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+struct Cell;
+// Reports text as it is through lisp_message and yields nil: a built-in
+// that fails says why (argcheck, builtin.h, is the shape of a usage text).
+Cell* fail(const char* text);
+
 // The message buffer's text limit: longer messages are cut.
 constexpr int kMessageTextLimit = 1022;
 

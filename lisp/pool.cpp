@@ -7,7 +7,6 @@
 
 #include "lisp/message.h"
 #include "lisp/world_version.h"
-#include "util/prefault.h"
 
 namespace lisp {
 
@@ -28,8 +27,6 @@ bool ChipAlloc::add_chunk(int capacity) {
     chunk->cells.reset(new (std::nothrow) Cell[static_cast<std::size_t>(capacity)]);
     chunk->in_use.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(capacity)]());
     if (!chunk->cells || !chunk->in_use) return false;
-    // A chunk's cells are handed out in order until it is full.
-    util::prefault(chunk->cells.get(), sizeof(Cell) * static_cast<std::size_t>(capacity));
     auto index = static_cast<int>(chunks_.size());
     auto begin = reinterpret_cast<std::uintptr_t>(chunk->cells.get());
     Range range{begin, begin + sizeof(Cell) * static_cast<std::size_t>(capacity), index};

@@ -106,10 +106,7 @@ namespace {
 
 Cell* bi_lisp_parser(LispInterpreter& interpreter, Cell* args, int /*count*/) {
     Cell* source = copy_tree(eval(interpreter, args->car));
-    if (!is_string(source)) {
-        lisp_message(1, "(lisp-parser \"S-expression\")\n");
-        return nullptr;
-    }
+    if (!argcheck(interpreter, is_string(source))) return nullptr;
     bool trailing = false;
     Cell* expression = read_from_string(interpreter, source->text, &trailing);
     if (trailing) lisp_message(1, "lisp-parser: Invalid character exists after S-expression.\n");
@@ -119,7 +116,7 @@ Cell* bi_lisp_parser(LispInterpreter& interpreter, Cell* args, int /*count*/) {
 }  // namespace
 
 const BuiltinEntry kReaderBuiltins[1] = {
-    {"lisp-parser", FunctionKind::SpecialForm, 1, bi_lisp_parser},
+    {"lisp-parser", FunctionKind::SpecialForm, 1, bi_lisp_parser, 0, "(lisp-parser \"S-expression\")\n"},
 };
 
 }  // namespace lisp

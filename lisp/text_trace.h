@@ -5,8 +5,9 @@
 // built-in: the special forms that evaluate forms look at a value only for
 // whether it is nil, and a text never is. So a call that never handed the
 // text to a built-in would answer the same for any text; and one that
-// handed it only to string-tail=, as its first argument, answers the same
-// for any text whose ending tests come out the same, test by test.
+// handed it only to a built-in that tests endings (kTestsEndings, such as
+// string-tail=), as its first argument, answers the same for any text
+// whose ending tests come out the same, test by test.
 #pragma once
 
 #include <optional>
@@ -17,7 +18,7 @@
 
 namespace lisp {
 
-// One string-tail= of the traced text.
+// One ending test of the traced text.
 struct EndingTest {
     // Its other arguments in order; none for an argument that is no text
     // (it takes a place but never matches).
@@ -32,7 +33,7 @@ struct TextTrace {
 };
 
 // The place (from 1) of the first ending that text has, ignoring ASCII
-// case, as string-tail= answers it; 0 for none.
+// case, as a built-in that tests endings answers it; 0 for none.
 int first_ending_place(std::string_view text, const std::vector<std::optional<std::string>>& endings);
 
 }  // namespace lisp

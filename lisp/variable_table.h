@@ -16,13 +16,12 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "lisp/cell.h"
-#include "lisp/name_cache.h"
+#include "lisp/limalloc.h"
+#include "lisp/symbol.h"
 
 namespace lisp {
 
@@ -33,41 +32,48 @@ struct ConstantEntry {
     std::int32_t value;
 };
 
-struct NameSlot;
-
 struct Binding {
-    NameSlot* slot;
+    Symbol* symbol;
     int level;
     VariableKind kind;
     std::int32_t constant;  // Constant
     Cell* value;            // Value
 };
 
-struct NameSlot {
-    std::string name;
-    std::vector<Binding*> bindings;  // level order, newest last
-};
-
 class VariableTable {
 public:
-    explicit VariableTable(std::span<const ConstantEntry> constants);
+    VariableTable(SymbolTable& symbols, std::span<const ConstantEntry> constants);
     ~VariableTable();
     VariableTable(const VariableTable&) = delete;
     VariableTable& operator=(const VariableTable&) = delete;
 
     Binding* find(std::string_view name) const;
-    // The same for a symbol's text; remembers where the name was found.
     // Inline, as every variable reference asks.
-    Binding* find(const char* name) const {
-        NameSlot* slot = cached_slot(name);
-        return slot ? visible(*slot) : nullptr;
+    Binding* find(const Symbol& symbol) const { return visible(symbol); }
+    Binding* add(std::string_view name, int level) { return insert(*symbols_.intern(name), level); }
+    // Inline: every call of a user function adds and removes its parameters.
+    Binding* add(Symbol& symbol, int level) {
+        std::vector<Binding*>& run = symbol.bindings;
+        if (free_bindings_.empty() || (!run.empty() && run.back()->level > level)) return insert(symbol, level);
+        Binding* b = free_bindings_.back();
+        free_bindings_.pop_back();
+        *b = {&symbol, level, VariableKind::Value, 0, nullptr};
+        run.push_back(b);
+        limalloc_account(+1);  // the name copy a table entry owns
+        return b;
     }
-    Binding* add(std::string_view name, int level);
-    Binding* add(const char* name, int level);
-    void remove(Binding* binding);
+    void remove(Binding* binding) {
+        std::vector<Binding*>& run = binding->symbol->bindings;
+        if (run.empty() || run.back() != binding) return remove_inside(binding);
+        run.pop_back();
+        limalloc_account(-1);
+        free_bindings_.push_back(binding);
+    }
 
     // Constant: a fresh integer of its value; Value: the stored cell.
-    static Cell* value(const Binding* binding);
+    static Cell* value(const Binding* binding) {
+        return binding->kind == VariableKind::Constant ? make_integer(binding->constant) : binding->value;
+    }
     // Stores into a Value binding; a Constant reports the assignment and
     // keeps its value.
     static void set(Binding* binding, Cell* value);
@@ -81,29 +87,28 @@ public:
 
     template <typename Fn>
     void for_each_value(Fn fn) const {
-        for (const auto& [name, slot] : slots_)
-            for (const Binding* b : slot->bindings)
+        symbols_.for_each([&fn](const Symbol& symbol) {
+            for (const Binding* b : symbol.bindings)
                 if (b->kind == VariableKind::Value && b->value) fn(b->value);
+        });
     }
 
 private:
-    NameSlot* slot_for(std::string_view name);
     Binding* new_binding();
-    Binding* visible(const NameSlot& slot) const;
-    // The slot of a symbol's text through the cache; null when there is none.
-    NameSlot* cached_slot(const char* name) const {
-        NameSlot* slot = nullptr;
-        if (name_cache_.find(name, [](const NameSlot* s) { return s->name.c_str(); }, slot)) return slot;
-        return look_up_slot(name);
+    // The binding of a name that the visibility rule lets the current code see.
+    Binding* visible(const Symbol& symbol) const {
+        const std::vector<Binding*>& run = symbol.bindings;
+        if (run.empty()) return nullptr;
+        Binding* newest = run.back();
+        if (frame_level_ <= 1) return newest;
+        if (newest->level >= 1 && newest->level < frame_level_) return run.front()->level == 0 ? run.front() : nullptr;
+        return newest;
     }
-    NameSlot* look_up_slot(const char* name) const;
-    // A new value binding of the slot's name at level, in level order.
-    Binding* insert(NameSlot* slot, int level);
+    // A new value binding of the symbol's name at level, in level order.
+    Binding* insert(Symbol& symbol, int level);
+    void remove_inside(Binding* binding);
 
-    // Slots are never removed, so the remembered pointers stay valid.
-    NameCache<NameSlot*> name_cache_;
-
-    std::unordered_map<std::string_view, std::unique_ptr<NameSlot>> slots_;  // keys view into NameSlot::name
+    SymbolTable& symbols_;
     std::vector<std::unique_ptr<Binding[]>> binding_blocks_;
     std::vector<Binding*> free_bindings_;
     int frame_level_ = 0;

@@ -111,6 +111,30 @@ std::string_view before_arrow(std::string_view name) {
     return arrow == std::string_view::npos ? name : name.substr(0, arrow);
 }
 
+// The year of an ls-style date "Mon dd hh:mm": a time is shown for the
+// last six months, so a later day of the year than today is last year's.
+int recent_year(int month, int day, const std::tm& now) {
+    bool later = month > now.tm_mon + 1 || (month == now.tm_mon + 1 && day > now.tm_mday);
+    return now.tm_year + 1900 - (later ? 1 : 0);
+}
+
+// The date of an ls-style listing: month name, day, and "hh:mm" or the year.
+bool read_ls_date(std::string_view month_name, std::string_view day, std::string_view stamp, const std::tm& now,
+                  ListedMember& member) {
+    int month = month_number(month_name);
+    if (month == 0) return false;
+    member.month = month;
+    member.day = read_int(day, 0);
+    if (stamp.find(':') == std::string_view::npos) {
+        member.year = read_int(stamp, 0);
+    } else {
+        member.hour = read_int(stamp, 0);
+        member.minute = read_int(stamp, stamp.find(':') + 1);
+        member.year = recent_year(month, member.day, now);
+    }
+    return true;
+}
+
 // lhasa: "perms uid/gid packed size ratio method crc Mon dd hh:mm name",
 // "[os]" for headers without permissions, the year for older dates.
 bool parse_lhasa(std::string_view line, const std::tm& now, ListedMember& member) {
@@ -119,28 +143,65 @@ bool parse_lhasa(std::string_view line, const std::tm& now, ListedMember& member
         "\\([0-9.]+%\\|\\*+\\) +-[a-zA-Z0-9]+- +[0-9a-fA-F]+ +\\([A-Z][a-z][a-z]\\) +\\([0-9]+\\) +"
         "\\([0-9]+:[0-9]+\\|[0-9]+\\) \\(.*\\)");
     if (!pattern.match(line)) return false;
-    int month = month_number(pattern.group(5));
-    if (month == 0) return false;
+    if (!read_ls_date(pattern.group(5), pattern.group(6), pattern.group(7), now, member)) return false;
     std::string_view permissions = pattern.group(1);
     bool bracketed = permissions.front() == '[';
     member.symbolic_link = permissions.front() == 'l';
     std::string_view name = pattern.group(8);
     member.name = member.symbolic_link ? before_arrow(name) : name;
     member.size = read_number(line, offset(pattern, 3));
-    member.month = month;
-    member.day = read_int(line, offset(pattern, 6));
-    std::string_view stamp = pattern.group(7);
-    if (stamp.find(':') == std::string_view::npos) {
-        member.year = read_int(stamp, 0);
-    } else {
-        member.hour = read_int(stamp, 0);
-        member.minute = read_int(stamp, stamp.find(':') + 1);
-        // A time is shown for the last six months: a later day of the year
-        // than today belongs to last year.
-        bool later = month > now.tm_mon + 1 || (month == now.tm_mon + 1 && member.day > now.tm_mday);
-        member.year = now.tm_year + 1900 - (later ? 1 : 0);
-    }
     member.attribute = bracketed ? A_ARCHIVE : unix_attributes(permissions);
+    return true;
+}
+
+// Splits a tar or bsdtar name field into the name and its link target:
+// "name -> target" for a symbolic link (type 'l'), "name link to target"
+// for a hard link, escapes undone in both. GNU tar marks hard links with
+// the type 'h'; bsdtar shows those of cpio and ISO 9660 as plain files.
+void read_link_name(std::string_view name, char type, bool any_hard_link, ListedMember& member) {
+    if (type == 'l') {
+        member.symbolic_link = true;
+        name = before_arrow(name);
+    } else if (type == 'h' || any_hard_link) {
+        std::size_t link = name.find(" link to ");
+        if (link != std::string_view::npos) {
+            member.hard_link_target = undo_tar_escapes(name.substr(link + 9));
+            name = name.substr(0, link);
+        }
+    }
+    member.name = undo_tar_escapes(name);
+    if (type == 'd' && !member.name.empty() && member.name.back() != '/') member.name += '/';
+}
+
+// The next blank-separated field of text from pos on (pos moves past it);
+// empty at the end.
+std::string_view next_field(std::string_view text, std::size_t& pos) {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    std::size_t start = pos;
+    while (pos < text.size() && text[pos] != ' ') ++pos;
+    return text.substr(start, pos - start);
+}
+
+// bsdtar -tv: "perms links owner group size Mon dd hh:mm name", or
+// "Mon dd  yyyy"; devices show "major,minor" as their size. The pattern
+// covers the eight fields before the name and the one blank after them;
+// it reads no groups (the matcher is many times faster without), so the
+// fields are then taken apart at their blanks, as the pattern has them.
+bool parse_bsdtar(std::string_view line, const std::tm& now, ListedMember& member) {
+    static ArchivePattern pattern(
+        "[-dlhcbps][-rwxsStT]+[+]? +[0-9]+ +[^ ]+ +[^ ]+ +\\([0-9]+\\|[0-9]+,[0-9]+\\) "
+        "[A-Z][a-z][a-z] +[0-9]+ +\\([0-9]+:[0-9]+\\|[0-9]+\\) ",
+        ArchivePattern::Groups::None);
+    if (!pattern.match(line)) return false;
+    std::string_view fields[8];
+    std::size_t pos = 0;
+    for (std::string_view& field : fields) field = next_field(line.substr(0, pattern.length()), pos);
+    if (!read_ls_date(fields[5], fields[6], fields[7], now, member)) return false;
+    char type = line[0];
+    read_link_name(line.substr(pattern.length()), type, true, member);
+    member.size = type == 'c' || type == 'b' ? 0 : read_number(fields[4], 0);
+    member.attribute = unix_attributes(fields[0]);
+    member.encoding = NameEncoding::Utf8;
     return true;
 }
 
@@ -152,19 +213,7 @@ bool parse_tar(std::string_view line, ListedMember& member) {
         "\\([0-9][0-9][0-9][0-9]\\)-\\([0-9][0-9]\\)-\\([0-9][0-9]\\) \\([0-9][0-9]\\):\\([0-9][0-9]\\) \\(.*\\)");
     if (!pattern.match(line)) return false;
     char type = line[0];
-    std::string_view name = pattern.group(8);
-    if (type == 'l') {
-        member.symbolic_link = true;
-        name = before_arrow(name);
-    } else if (type == 'h') {
-        std::size_t link = name.find(" link to ");
-        if (link != std::string_view::npos) {
-            member.hard_link_target = undo_tar_escapes(name.substr(link + 9));
-            name = name.substr(0, link);
-        }
-    }
-    member.name = undo_tar_escapes(name);
-    if (type == 'd' && !member.name.empty() && member.name.back() != '/') member.name += '/';
+    read_link_name(pattern.group(8), type, false, member);
     member.size = type == 'c' || type == 'b' ? 0 : read_number(line, offset(pattern, 2));
     member.year = read_int(line, offset(pattern, 3));
     member.month = read_int(line, offset(pattern, 4));
@@ -175,11 +224,70 @@ bool parse_tar(std::string_view line, ListedMember& member) {
     return true;
 }
 
+// 7z's "Modified = yyyy-mm-dd hh:mm:ss", with a fraction of a second for
+// some hosts: the fields at their fixed places.
+bool read_seven_zip_date(std::string_view value, ListedMember& member) {
+    static ArchivePattern pattern("[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]",
+                                  ArchivePattern::Groups::None);
+    if (!pattern.match(value)) return false;
+    member.year = read_int(value, 0);
+    member.month = read_int(value, 5);
+    member.day = read_int(value, 8);
+    member.hour = read_int(value, 11);
+    member.minute = read_int(value, 14);
+    member.second = read_int(value, 17);
+    return true;
+}
+
+// 7z's "Attributes = RHSDA -rw-r--r--": the DOS attribute letters, then the
+// Unix permissions of an archive made on a Unix host.
+void read_seven_zip_attributes(std::string_view value, ListedMember& member) {
+    static ArchivePattern pattern("[A-Z]* *\\([-dlcbps][-rwxsStT]+\\)?$", ArchivePattern::Groups::None);
+    if (!pattern.match(value)) return;
+    std::size_t blank = value.find(' ');
+    std::string_view letters = value.substr(0, blank);
+    std::string_view permissions = blank == std::string_view::npos ? std::string_view() : value.substr(blank);
+    while (!permissions.empty() && permissions.front() == ' ') permissions.remove_prefix(1);
+    unsigned attribute = 0;
+    for (char letter : letters) {
+        if (letter == 'R') attribute |= A_RONLY;
+        if (letter == 'H') attribute |= A_HIDDEN;
+        if (letter == 'S') attribute |= A_SYSTEM;
+        if (letter == 'A') attribute |= A_ARCHIVE;
+    }
+    if (!permissions.empty()) {
+        attribute |= unix_attributes(permissions);
+        member.symbolic_link = permissions.front() == 'l';
+    }
+    member.attribute = attribute;
+}
+
+// A "key = value" line taken apart; false for any other line.
+bool key_and_value(std::string_view line, std::string_view& key, std::string_view& value) {
+    std::size_t equals = line.find(" = ");
+    if (equals == std::string_view::npos) return false;
+    key = line.substr(0, equals);
+    value = line.substr(equals + 3);
+    return true;
+}
+
+// True when the space-separated words hold the given one.
+bool has_word(std::string_view words, std::string_view word) {
+    std::size_t pos = 0;
+    for (std::string_view each = next_field(words, pos); !each.empty(); each = next_field(words, pos))
+        if (each == word) return true;
+    return false;
+}
+
+// The hosts whose names use the DOS code page and may separate with '\'.
+bool dos_host(std::string_view host) { return host == "FAT" || host == "NTFS" || host == "VFAT" || host == "HPFS"; }
+
 }  // namespace
 
 int dos_era_year(int two_digits) { return two_digits >= 81 ? 1900 + two_digits : 2000 + two_digits; }
 
 std::string undo_tar_escapes(std::string_view text) {
+    if (text.find('\\') == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -227,11 +335,25 @@ void ListingScanner::line(std::string_view text) {
         if (parse_tar(text, member)) members_.push_back(std::move(member));
         break;
     }
+    case ArchiveType::SevenZip:
+    case ArchiveType::Rar:
+    case ArchiveType::Iso:
+    case ArchiveType::Cpio:
+    case ArchiveType::ZstdTar:
+    case ArchiveType::Lz4Tar: bsdtar_line(text); break;
     case ArchiveType::None: break;
     }
 }
 
+void ListingScanner::finish() { finish_block(); }
+
+void ListingScanner::bsdtar_line(std::string_view text) {
+    ListedMember member;
+    if (parse_bsdtar(text, now_, member)) members_.push_back(std::move(member));
+}
+
 void ListingScanner::zip_line(std::string_view text) {
+    if (seven_zip_line(text)) return;
     if (text.size() > 1 && text[1] == '-') {
         state_ = state_ == 0 ? 1 : 2;
         return;
@@ -241,8 +363,56 @@ void ListingScanner::zip_line(std::string_view text) {
     if (parse_unzip(text, member) || parse_dos_zip(text, member)) members_.push_back(std::move(member));
 }
 
+// A line of 7z's technical listing; false when it is none. Only the keys
+// wex uses are read; the rest of a block is passed over. 7z -ba prints
+// nothing but the blocks, so they count in any state.
+bool ListingScanner::seven_zip_line(std::string_view text) {
+    std::string_view key, value;
+    bool property = key_and_value(text, key, value);
+    if (property && key == "Path") {
+        finish_block();
+        block_ = Block{};
+        block_.open = true;
+        block_.member.name = value;
+        return true;
+    }
+    if (!block_.open) return false;
+    ListedMember& member = block_.member;
+    if (text.empty()) finish_block();
+    if (!property) return true;
+    if (key == "Size") member.size = read_number(value, 0);
+    else if (key == "Modified") read_seven_zip_date(value, member);
+    else if (key == "Attributes") read_seven_zip_attributes(value, member);
+    else if (key == "Folder") block_.folder = value == "+";
+    else if (key == "Encrypted") member.encrypted = value == "+";
+    else if (key == "Characteristics") block_.utf8 = has_word(value, "UTF8");
+    else if (key == "Host OS") block_.dos_host = dos_host(value);
+    return true;
+}
+
+void ListingScanner::finish_block() {
+    if (!block_.open) return;
+    block_.open = false;
+    ListedMember& member = block_.member;
+    if (block_.folder && !member.name.empty() && member.name.back() != '/') member.name += '/';
+    if (block_.utf8) member.encoding = NameEncoding::Utf8;
+    else member.encoding = block_.dos_host ? NameEncoding::CodePage : NameEncoding::CodePageOrUtf8;
+    // DOS and Windows hosts may separate with '\' (never a trail byte once
+    // the name is read in its code page).
+    member.dos_separators = block_.dos_host;
+    members_.push_back(std::move(member));
+}
+
 void ListingScanner::lha_line(std::string_view text) {
     ListedMember member;
+    // bsdtar prints no separators; its names may still hold DOS-era '\'
+    // separators, which it turns into '/' only in level 0 headers.
+    if (parse_bsdtar(text, now_, member)) {
+        holding_ = false;
+        member.dos_separators = true;
+        members_.push_back(std::move(member));
+        return;
+    }
     // A lhasa member line never counts as a separator, though it may start
     // with '-'.
     if (parse_lhasa(text, now_, member)) {
@@ -277,6 +447,7 @@ std::vector<ListedMember> parse_listing(ArchiveType type, std::string_view outpu
         scanner.line(output.substr(0, end));
         output.remove_prefix(end < output.size() ? end + 1 : end);
     }
+    scanner.finish();
     return std::move(scanner.members());
 }
 

@@ -11,9 +11,11 @@
 #include <ctime>
 
 #include "lisp/message.h"
+#include "panels/archive_staging.h"
 #include "panels/archive_temp_dir.h"
 #include "panels/archiver_process.h"
 #include "screen/keyboard.h"
+#include "util/descriptor.h"
 #include "util/encoding.h"
 #include "util/path.h"
 #include "util/signal_cleanup.h"
@@ -22,8 +24,6 @@
 namespace panels {
 
 namespace {
-
-constexpr int kDirectoryOpen = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 std::tm local_now() {
     std::time_t now = std::time(nullptr);
@@ -37,38 +37,6 @@ std::string_view relative(std::string_view inner) {
     while (!inner.empty() && inner.front() == '/') inner.remove_prefix(1);
     return inner;
 }
-
-// The components of a relative path (system encoding), "" and "." left out.
-std::vector<std::string> components(std::string_view path) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        std::string_view part = path.substr(start, end - start);
-        if (!part.empty() && part != ".") out.emplace_back(part);
-        start = end + 1;
-    }
-    return out;
-}
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd) {
-        if (fd_ >= 0) close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
 
 void report_removal(const std::string& path, int error) {
     lisp::lisp_message(1, "%s: %s\n", util::to_internal(path).c_str(), std::strerror(error));
@@ -98,9 +66,25 @@ bool stop_key_typed() { return screen::take_stop_key(); }
 
 std::string kib_text(long long bytes) { return std::to_string((bytes + 1023) / 1024) + " KiB"; }
 
+// A member to extract: the name the archiver writes it under and the path
+// wex finds it at (both relative, system encoding).
+struct Placement {
+    std::string written;
+    std::string wanted;
+};
+
 }  // namespace
 
-ArchiveListing::ArchiveListing(const std::string& archivePath) : archivePath_(archivePath) {
+std::string archive_code_page(const std::string& requested, bool isString) {
+    if (requested.empty()) return kDefaultCodePage;
+    if (isString && plain_code_page_name(requested) && util::CodePageNames(requested).valid()) return requested;
+    lisp::lisp_message(1, "archive-name-code-page: unknown code page \"%s\"; %s is used\n", requested.c_str(),
+                       kDefaultCodePage);
+    return kDefaultCodePage;
+}
+
+ArchiveListing::ArchiveListing(const std::string& archivePath, const std::string& codePage)
+    : archivePath_(archivePath), codePage_(codePage) {
     util::remove_slash(archivePath_);
     type_ = archive_type(archivePath_);
     tempDirExternal_ = make_archive_temp_dir();
@@ -120,12 +104,12 @@ ArchiveListing::~ArchiveListing() {
 }
 
 void ArchiveListing::read() {
-    std::vector<std::string> command = list_command(type_);
+    std::vector<std::string> command = list_command(type_, codePage());
     if (command.empty()) return;
-    Descriptor archive(open_archive(archivePath_));
-    if (archive.get() < 0) return;
-    ArchiverRun run = run_archiver(command, archive.get(), true);
-    members_ = make_members(parse_listing(type_, run.output, local_now()));
+    util::Descriptor archive(open_archive(archivePath_));
+    if (!archive.ok()) return;
+    ArchiverRun run = run_archiver(command, archive.get(), true, archiver_locale(type_));
+    members_ = make_members(parse_listing(type_, run.output, local_now()), codePage_);
 }
 
 std::vector<std::unique_ptr<FileEntry>> ArchiveListing::entriesIn(std::string_view inner) const {
@@ -162,24 +146,45 @@ void ArchiveListing::extract(std::string_view inner, bool isDirectory) const {
     std::string below = rel + "/";
     std::vector<std::string> names;
     long long needed = 0;
+    std::vector<Placement> placements;
+    bool elsewhere = false;
     for (const ArchiveMember& member : members_) {
         const std::string& name = member.entry.getName();
         bool wanted = isDirectory ? name.starts_with(below) : name == rel;
-        if (!wanted) continue;
+        if (!wanted || member.encrypted) continue;
         // A hard link is made from the member holding its data.
         if (!member.link_raw.empty()) names.push_back(member.link_raw);
         names.push_back(member.raw);
         needed += std::max<std::int64_t>(member.entry.getSize(), 0);
+        Placement placement{without_dot_components(member.raw), util::to_external(name)};
+        elsewhere = elsewhere || placement.written != placement.wanted;
+        placements.push_back(std::move(placement));
     }
     if (names.empty() || !staysInside(inner, isDirectory) || !roomFor(rel, needed)) return;
-    Descriptor archive(open_archive(archivePath_));
-    if (archive.get() < 0) return;
-    for (const std::vector<std::string>& command : extract_commands(type_, tempDirExternal_, names)) {
-        if (run_archiver(command, archive.get(), false, kListingOutputLimit, stop_key_typed).stopped) {
-            dropPartial(rel);
-            return;
-        }
+    util::Descriptor archive(open_archive(archivePath_));
+    if (!archive.ok()) return;
+    if (!elsewhere) {
+        if (!run_extraction(archive.get(), tempDirExternal_, names)) dropPartial(rel);
+        return;
     }
+    // The staging directory and whatever was not moved out of it go when
+    // this ends, also when the extraction was stopped.
+    StagingDirectory stage(tempDirExternal_);
+    if (!stage.ok()) return;
+    if (!run_extraction(archive.get(), stage.path(), names)) {
+        dropPartial(rel);
+        return;
+    }
+    for (const Placement& placement : placements) stage.move(placement.written, placement.wanted);
+}
+
+// False when Esc or Ctrl-G stopped the archiver.
+bool ArchiveListing::run_extraction(int archive, const std::string& directory,
+                                    const std::vector<std::string>& names) const {
+    for (const std::vector<std::string>& command : extract_commands(type_, directory, names, codePage()))
+        if (run_archiver(command, archive, false, archiver_locale(type_), kListingOutputLimit, stop_key_typed).stopped)
+            return false;
+    return true;
 }
 
 // The members' sizes, as the listing gave them, must fit into what is
@@ -205,32 +210,21 @@ void ArchiveListing::dropPartial(const std::string& rel) const {
 
 bool ArchiveListing::staysInside(std::string_view inner, bool includeLast) const {
     if (tempDirExternal_.empty()) return false;
-    std::vector<std::string> parts = components(util::to_external(relative(inner)));
+    std::vector<std::string> parts = path_components(util::to_external(relative(inner)));
     if (!includeLast && !parts.empty()) parts.pop_back();
-    Descriptor directory(open(tempDirExternal_.c_str(), kDirectoryOpen));
-    if (directory.get() < 0) return false;
-    for (const std::string& part : parts) {
-        if (part == "..") return false;
-        int next = openat(directory.get(), part.c_str(), kDirectoryOpen);
-        if (next < 0) return errno == ENOENT;
-        directory.reset(next);
-    }
-    return true;
+    util::Descriptor top(open_directory(tempDirExternal_));
+    if (!top.ok()) return false;
+    util::Descriptor directory(open_directory_below(top.get(), parts, false));
+    // A part that does not exist yet stands in nobody's way.
+    return directory.ok() || errno == ENOENT;
 }
 
 bool ArchiveListing::enter(std::string_view inner) const {
     if (tempDirExternal_.empty()) return false;
-    Descriptor directory(open(tempDirExternal_.c_str(), kDirectoryOpen));
-    if (directory.get() < 0) return false;
-    for (const std::string& part : components(util::to_external(relative(inner)))) {
-        if (part == "..") return false;
-        int next = openat(directory.get(), part.c_str(), kDirectoryOpen);
-        if (next < 0 && errno == ENOENT && mkdirat(directory.get(), part.c_str(), 0700) == 0)
-            next = openat(directory.get(), part.c_str(), kDirectoryOpen);
-        if (next < 0) return false;
-        directory.reset(next);
-    }
-    return fchdir(directory.get()) == 0;
+    util::Descriptor top(open_directory(tempDirExternal_));
+    if (!top.ok()) return false;
+    util::Descriptor directory(open_directory_below(top.get(), path_components(util::to_external(relative(inner))), true));
+    return directory.ok() && fchdir(directory.get()) == 0;
 }
 
 }  // namespace panels

@@ -19,16 +19,25 @@
 #include "panels/archive_member.h"
 #include "panels/archiver.h"
 #include "panels/file_entry.h"
+#include "util/encoding.h"
 
 namespace panels {
+
+// The code page archive-name-code-page asks for when it is a string, iconv
+// knows it and it can be handed to an archiver as it is; else
+// kDefaultCodePage, with a message naming what was asked for. An empty
+// request is the default.
+std::string archive_code_page(const std::string& requested, bool isString = true);
 
 class ArchiveListing {
 public:
     // archivePath: the archive file (internal encoding). Makes the
     // temporary directory and reads the listing; a missing archiver, an
     // unreadable archive or output in another form give fewer members or
-    // none. Without a temporary directory nothing is listed.
-    explicit ArchiveListing(const std::string& archivePath);
+    // none. Without a temporary directory nothing is listed. codePage: the
+    // code page of names the archive does not mark as UTF-8 (ZIP, LHA,
+    // RAR), a name iconv knows (see archive_code_page).
+    explicit ArchiveListing(const std::string& archivePath, const std::string& codePage = kDefaultCodePage);
     // Makes "/" the current directory (the temporary tree may be it) and
     // removes the temporary tree without following any link in it.
     ~ArchiveListing();
@@ -39,6 +48,7 @@ public:
     // The temporary directory (internal encoding); empty when none exists.
     const std::string& tempDir() const { return tempDir_; }
     ArchiveType type() const { return type_; }
+    const std::string& codePage() const { return codePage_.codeset(); }
     int count() const { return static_cast<int>(members_.size()); }
     // Member i: full member path, in byte order of the paths.
     const ArchiveMember& member(int i) const { return members_[static_cast<std::size_t>(i)]; }
@@ -55,8 +65,10 @@ public:
     // when a directory on the way inside the temporary tree is a symbolic
     // link (an earlier extraction made it) that the archiver would write
     // through, or when the members' listed sizes exceed the free space
-    // there (reported). Esc or Ctrl-G stops the archiver; what it left of
-    // the member is removed.
+    // there (reported). Members the archiver writes under other names than
+    // these (see panels/archive_staging.h) are moved into place. Esc or
+    // Ctrl-G stops the archiver; what it left of the member is removed.
+    // Encrypted ZIP members are never extracted.
     void extract(std::string_view inner, bool isDirectory) const;
 
     // True when tempDir() + inner can be reached without passing a
@@ -72,10 +84,12 @@ public:
 
 private:
     void read();
+    bool run_extraction(int archive, const std::string& directory, const std::vector<std::string>& names) const;
     bool roomFor(const std::string& rel, long long needed) const;
     void dropPartial(const std::string& rel) const;
 
     std::string archivePath_;
+    util::CodePageNames codePage_;
     std::string tempDir_;
     std::string tempDirExternal_;  // the same in the system encoding
     ArchiveType type_;

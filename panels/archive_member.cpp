@@ -14,15 +14,24 @@ namespace {
 // DOS dates cover 1980..2107; a date outside keeps its nearest year.
 int dos_year(int year) { return std::clamp(year, 1980, 2107); }
 
-// The listed name in the internal encoding, DOS-era separators made '/'.
-std::string internal_name(const ListedMember& member) {
-    std::string internal = util::to_internal(member.name);
-    if (member.dos_separators) util::to_slash(internal);
-    return internal;
+// Bytes of a listed name in the internal encoding.
+std::string to_internal_as(const std::string& bytes, NameEncoding encoding, const util::CodePageNames& codePage) {
+    switch (encoding) {
+    case NameEncoding::System: return util::to_internal(bytes);
+    case NameEncoding::Utf8: return util::utf8_to_internal(bytes);
+    case NameEncoding::CodePageOrUtf8:
+        if (util::is_valid_utf8(bytes)) return util::utf8_to_internal(bytes);
+        return codePage.to_internal(bytes);
+    case NameEncoding::CodePage: return codePage.to_internal(bytes);
+    }
+    return util::to_internal(bytes);
 }
 
-// "." components and empty ones dropped; a trailing '/' kept. '/' never
-// occurs inside a double-byte character, so a byte scan is exact.
+}  // namespace
+
+// '/' never occurs inside a double-byte character, nor in the bytes of
+// any other character of the encodings names come in, so a byte scan is
+// exact.
 std::string without_dot_components(std::string_view name) {
     std::string out;
     std::size_t start = 0;
@@ -40,17 +49,25 @@ std::string without_dot_components(std::string_view name) {
     return out;
 }
 
+namespace {
+
+// True when a name has "." or empty components to fold.
+bool has_foldable_components(std::string_view name) {
+    return name.empty() || name == "." || name.front() == '/' || name.starts_with("./") || name.ends_with("/.") ||
+           name.find("//") != std::string_view::npos || name.find("/./") != std::string_view::npos;
+}
+
 // Checked again once the "." components are gone: "./\x" becomes "\x",
 // absolute to the path helpers, which take a backslash for a separator.
-std::string shown_name(std::string_view internal) {
+std::string shown_name(std::string internal) {
     if (escapes_directory(internal)) return std::string();
+    if (!has_foldable_components(internal)) return internal;
     std::string shown = without_dot_components(internal);
     return escapes_directory(shown) ? std::string() : shown;
 }
 
 struct Candidate {
-    const ListedMember* listed;
-    std::string internal;  // converted, before "." components were dropped
+    ListedMember* listed;
     std::string shown;
 };
 
@@ -63,15 +80,15 @@ bool below_link(const std::string& shown, const std::unordered_set<std::string>&
     return false;
 }
 
-ArchiveMember make_member(const Candidate& candidate) {
-    const ListedMember& m = *candidate.listed;
-    FileEntry entry(candidate.shown, m.size, dos_year(m.year), m.month, m.day, m.hour, m.minute, m.second,
-                    m.attribute);
-    std::string raw = m.dos_separators ? util::to_external(candidate.internal) : m.name;
+// The member of a candidate, whose name and shown name it takes over.
+ArchiveMember make_member(Candidate& candidate, const util::CodePageNames& codePage) {
+    ListedMember& m = *candidate.listed;
+    FileEntry entry(std::move(candidate.shown), m.size, dos_year(m.year), m.month, m.day, m.hour, m.minute,
+                    m.second, m.attribute);
     std::string link_raw;
-    if (!m.hard_link_target.empty() && !shown_name(util::to_internal(m.hard_link_target)).empty())
+    if (!m.hard_link_target.empty() && !shown_name(to_internal_as(m.hard_link_target, m.encoding, codePage)).empty())
         link_raw = m.hard_link_target;
-    return ArchiveMember{std::move(entry), std::move(raw), std::move(link_raw)};
+    return ArchiveMember{std::move(entry), std::move(m.name), std::move(link_raw), m.encrypted};
 }
 
 }  // namespace
@@ -92,15 +109,27 @@ bool escapes_directory(std::string_view name) {
     return false;
 }
 
-std::string shown_member_name(const ListedMember& member) { return shown_name(internal_name(member)); }
+const util::CodePageNames& default_code_page() {
+    static const util::CodePageNames cp932(kDefaultCodePage);
+    return cp932;
+}
 
-std::vector<ArchiveMember> make_members(std::vector<ListedMember> listed) {
+std::string internal_member_name(const ListedMember& member, const util::CodePageNames& codePage) {
+    std::string internal = to_internal_as(member.name, member.encoding, codePage);
+    if (member.dos_separators) util::to_slash(internal);
+    return internal;
+}
+
+std::string shown_member_name(const ListedMember& member, const util::CodePageNames& codePage) {
+    return shown_name(internal_member_name(member, codePage));
+}
+
+std::vector<ArchiveMember> make_members(std::vector<ListedMember> listed, const util::CodePageNames& codePage) {
     std::vector<Candidate> candidates;
     candidates.reserve(listed.size());
-    for (const ListedMember& member : listed) {
-        std::string internal = internal_name(member);
-        std::string shown = shown_name(internal);
-        if (!shown.empty()) candidates.push_back(Candidate{&member, std::move(internal), std::move(shown)});
+    for (ListedMember& member : listed) {
+        std::string shown = shown_member_name(member, codePage);
+        if (!shown.empty()) candidates.push_back(Candidate{&member, std::move(shown)});
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.shown < b.shown; });
@@ -113,7 +142,7 @@ std::vector<ArchiveMember> make_members(std::vector<ListedMember> listed) {
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         bool superseded = i + 1 < candidates.size() && candidates[i + 1].shown == candidates[i].shown;
         if (superseded || below_link(candidates[i].shown, links)) continue;
-        members.push_back(make_member(candidates[i]));
+        members.push_back(make_member(candidates[i], codePage));
     }
     return members;
 }

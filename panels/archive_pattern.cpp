@@ -31,7 +31,7 @@ private:
 
 }  // namespace
 
-ArchivePattern::ArchivePattern(const char* pattern) {
+ArchivePattern::ArchivePattern(const char* pattern, Groups groups) {
     ByteLocale bytes;
     // The syntax is a process-wide setting; it is put back at once.
     reg_syntax_t saved = re_syntax_options;
@@ -39,6 +39,7 @@ ArchivePattern::ArchivePattern(const char* pattern) {
     compiled_ = re_compile_pattern(pattern, std::strlen(pattern), &buffer_) == nullptr;
     re_syntax_options = saved;
     buffer_.regs_allocated = REGS_UNALLOCATED;
+    buffer_.no_sub = groups == Groups::None ? 1 : 0;
 }
 
 ArchivePattern::~ArchivePattern() {
@@ -51,8 +52,10 @@ bool ArchivePattern::match(std::string_view text) {
     text_ = text;
     if (!compiled_ || text.size() > static_cast<std::size_t>(std::numeric_limits<regoff_t>::max())) return false;
     ByteLocale bytes;
-    auto length = static_cast<regoff_t>(text.size());
-    return re_match(&buffer_, text.data(), length, 0, &registers_) >= 0;
+    auto size = static_cast<regoff_t>(text.size());
+    regoff_t matched = re_match(&buffer_, text.data(), size, 0, buffer_.no_sub ? nullptr : &registers_);
+    length_ = matched >= 0 ? static_cast<std::size_t>(matched) : 0;
+    return matched >= 0;
 }
 
 long ArchivePattern::start(int n) const {

@@ -19,51 +19,105 @@ struct CommandShape {
     std::vector<std::string> tail;
 };
 
-CommandShape extract_shape(ArchiveType type, const std::string& directory) {
-    switch (type) {
-    case ArchiveType::Zip: return {{"unzip", "-qo", kArchiveName}, {"-d", directory}};
-    case ArchiveType::Lha: return {{"lha", "xqw=" + directory, kArchiveName}, {}};
-    case ArchiveType::Tar:
+// bsdtar's option that names the code page of the archive's names: LHA
+// headers and RAR's non-Unicode names have no other way to say it.
+std::vector<std::string> charset_options(ArchiveType type, const std::string& codePage) {
+    if (type == ArchiveType::Lha) return {"--options", "hdrcharset=" + codePage};
+    if (type == ArchiveType::Rar) return {"--options", "rar:hdrcharset=" + codePage};
+    return {};
+}
+
+CommandShape extract_shape(ArchiveType type, const std::string& directory, const std::string& codePage) {
+    switch (archiver_of(type)) {
+    // -spd: names are never wildcards; "--" ends the switches and the
+    // @listfile arguments; -aoa overwrites what an earlier run extracted.
+    case Archiver::SevenZip:
+        return {{"7z", "x", "-y", "-aoa", "-spd", "-tzip", "-o" + directory, kArchiveName, "--"}, {}};
+    case Archiver::Bsdtar: {
+        CommandShape shape{{"bsdtar", "-x", "-f", kArchiveName, "-C", directory, "--no-same-owner", "--no-acls",
+                            "--no-xattrs", "--no-fflags"},
+                           {}};
+        std::vector<std::string> charset = charset_options(type, codePage);
+        shape.head.insert(shape.head.end(), charset.begin(), charset.end());
+        shape.head.push_back("--");
+        return shape;
+    }
+    case Archiver::GnuTar:
         return {{"tar", "-xf", kArchiveName, "-C", directory, "--no-same-owner", "--no-wildcards", "--no-recursion",
                  "--"},
                 {}};
-    case ArchiveType::None: break;
+    case Archiver::None: break;
     }
     return {};
 }
 
 std::string member_argument(ArchiveType type, const std::string& name) {
-    return type == ArchiveType::Zip ? unzip_literal(name) : name;
+    return archiver_of(type) == Archiver::Bsdtar ? bsdtar_literal(name) : name;
 }
 
 }  // namespace
 
 ArchiveType archive_type(std::string_view path) {
     using util::has_suffix_ignore_case;
-    if (has_suffix_ignore_case(path, ".lzh") || has_suffix_ignore_case(path, ".lha")) return ArchiveType::Lha;
-    if (has_suffix_ignore_case(path, ".zip")) return ArchiveType::Zip;
-    for (const char* suffix : {".tar", ".tgz", ".tar.gz", ".tar.bz2", ".tar.xz"})
-        if (has_suffix_ignore_case(path, suffix)) return ArchiveType::Tar;
+    struct Suffix {
+        const char* text;
+        ArchiveType type;
+    };
+    static constexpr Suffix kSuffixes[] = {
+        {".lzh", ArchiveType::Lha},      {".lha", ArchiveType::Lha},     {".zip", ArchiveType::Zip},
+        {".tar", ArchiveType::Tar},      {".tgz", ArchiveType::Tar},     {".tar.gz", ArchiveType::Tar},
+        {".tar.bz2", ArchiveType::Tar},  {".tar.xz", ArchiveType::Tar},  {".7z", ArchiveType::SevenZip},
+        {".rar", ArchiveType::Rar},      {".iso", ArchiveType::Iso},     {".cpio", ArchiveType::Cpio},
+        {".tar.zst", ArchiveType::ZstdTar}, {".tzst", ArchiveType::ZstdTar}, {".tar.lz4", ArchiveType::Lz4Tar},
+    };
+    for (const Suffix& suffix : kSuffixes)
+        if (has_suffix_ignore_case(path, suffix.text)) return suffix.type;
     return ArchiveType::None;
 }
 
-std::vector<std::string> list_command(ArchiveType type) {
+Archiver archiver_of(ArchiveType type) {
     switch (type) {
-    // -q leaves out the archive name and its comment: a comment line could
-    // look like the separator that opens the listing.
-    case ArchiveType::Zip: return {"unzip", "-lq", kArchiveName};
-    case ArchiveType::Lha: return {"lha", "v", kArchiveName};
-    case ArchiveType::Tar: return {"tar", "--quoting-style=escape", "-tvf", kArchiveName};
+    case ArchiveType::Zip: return Archiver::SevenZip;
+    case ArchiveType::Tar: return Archiver::GnuTar;
+    case ArchiveType::Lha:
+    case ArchiveType::SevenZip:
+    case ArchiveType::Rar:
+    case ArchiveType::Iso:
+    case ArchiveType::Cpio:
+    case ArchiveType::ZstdTar:
+    case ArchiveType::Lz4Tar: return Archiver::Bsdtar;
     case ArchiveType::None: break;
+    }
+    return Archiver::None;
+}
+
+const char* archiver_locale(ArchiveType type) { return archiver_of(type) == Archiver::GnuTar ? "C" : "C.UTF-8"; }
+
+std::vector<std::string> list_command(ArchiveType type, const std::string& codePage) {
+    switch (archiver_of(type)) {
+    // -slt: one "key = value" line per property, the host and the UTF-8
+    // flag among them; -ba: nothing but the members; -tzip: the archive is
+    // read as nothing else.
+    case Archiver::SevenZip: return {"7z", "l", "-slt", "-ba", "-tzip", kArchiveName};
+    case Archiver::Bsdtar: {
+        std::vector<std::string> command = {"bsdtar"};
+        std::vector<std::string> charset = charset_options(type, codePage);
+        command.insert(command.end(), charset.begin(), charset.end());
+        command.insert(command.end(), {"-tvf", kArchiveName});
+        return command;
+    }
+    case Archiver::GnuTar: return {"tar", "--quoting-style=escape", "-tvf", kArchiveName};
+    case Archiver::None: break;
     }
     return {};
 }
 
 std::vector<std::vector<std::string>> extract_commands(ArchiveType type, const std::string& directory,
-                                                       const std::vector<std::string>& members) {
+                                                       const std::vector<std::string>& members,
+                                                       const std::string& codePage) {
     std::vector<std::vector<std::string>> commands;
     if (type == ArchiveType::None) return commands;
-    CommandShape shape = extract_shape(type, directory);
+    CommandShape shape = extract_shape(type, directory, codePage);
     std::vector<std::string> names;
     std::size_t bytes = 0;
     auto flush = [&] {
@@ -87,15 +141,24 @@ std::vector<std::vector<std::string>> extract_commands(ArchiveType type, const s
     return commands;
 }
 
-std::string unzip_literal(std::string_view name) {
+std::string bsdtar_literal(std::string_view name) {
     std::string out;
     out.reserve(name.size() + 4);
-    if (!name.empty() && name.front() == '-') out += '\\';
     for (char c : name) {
         if (c == '[' || c == ']' || c == '*' || c == '?' || c == '\\') out += '\\';
         out += c;
     }
     return out;
+}
+
+bool plain_code_page_name(std::string_view name) {
+    if (name.empty() || name.size() > 40) return false;
+    for (char c : name) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '_' || c == '.';
+        if (!plain) return false;
+    }
+    return true;
 }
 
 }  // namespace panels

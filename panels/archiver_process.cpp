@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <string_view>
 
 #include "util/process_launch.h"
@@ -21,9 +22,9 @@ namespace {
 
 // Variables through which the archivers (and the compressors tar starts)
 // read extra options that would change what they print or extract.
-constexpr std::string_view kDroppedVariables[] = {"LC_ALL",  "UNZIP",          "UNZIPOPT", "ZIPINFO",
-                                                  "ZIPINFOOPT", "TAR_OPTIONS", "POSIXLY_CORRECT", "GZIP",
-                                                  "BZIP",    "BZIP2",          "XZ_OPT"};
+constexpr std::string_view kDroppedVariables[] = {
+    "LC_ALL", "UNZIP", "UNZIPOPT", "ZIPINFO", "ZIPINFOOPT", "TAR_OPTIONS", "TAR_READER_OPTIONS", "TAR_WRITER_OPTIONS",
+    "POSIXLY_CORRECT", "GZIP", "BZIP", "BZIP2", "XZ_OPT"};
 
 bool dropped(std::string_view entry) {
     std::size_t equals = entry.find('=');
@@ -80,6 +81,15 @@ std::vector<char*> pointers(const std::vector<std::string>& texts) {
     return out;
 }
 
+// bsdtar writes each line of its listing on its own, and a reader that
+// waits in read() is woken for every one: 20,000 members cost 20,000 reads
+// and as many switches between the two processes. After a read shorter
+// than this, the reader pauses for a millisecond, so that the lines come in
+// a few large reads; the pipe holds far more than an archiver prints in
+// that time.
+constexpr std::size_t kShortRead = 16 * 1024;
+constexpr long kPauseNanoseconds = 1000000;
+
 // Reads the pipe to its end, or until limit bytes have come; in the second
 // case the child's process group is killed.
 void read_output(int fd, pid_t pid, std::size_t limit, ArchiverRun& run) {
@@ -96,6 +106,10 @@ void read_output(int fd, pid_t pid, std::size_t limit, ArchiverRun& run) {
             return;
         }
         run.output.append(buffer, static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < kShortRead) {
+            timespec pause{0, kPauseNanoseconds};
+            nanosleep(&pause, nullptr);
+        }
     }
 }
 
@@ -138,16 +152,16 @@ bool wait_or_stop(pid_t pid, const std::function<bool()>& stop) {
 
 }  // namespace
 
-std::vector<std::string> archiver_environment(char** env) {
+std::vector<std::string> archiver_environment(char** env, const std::string& locale) {
     std::vector<std::string> out;
     for (char** entry = env; entry && *entry; ++entry)
         if (!dropped(*entry)) out.emplace_back(*entry);
-    out.emplace_back("LC_ALL=C");
+    out.push_back("LC_ALL=" + locale);
     return out;
 }
 
-ArchiverRun run_archiver(const std::vector<std::string>& argv, int archive_fd, bool capture, std::size_t limit,
-                         const std::function<bool()>& stop) {
+ArchiverRun run_archiver(const std::vector<std::string>& argv, int archive_fd, bool capture,
+                         const std::string& locale, std::size_t limit, const std::function<bool()>& stop) {
     ArchiverRun run;
     if (argv.empty()) return run;
     int pipe_fds[2] = {-1, -1};
@@ -163,7 +177,7 @@ ArchiverRun run_archiver(const std::vector<std::string>& argv, int archive_fd, b
     SpawnSetup setup;
     setup.descriptors(pipe_fds[1], archive);
     setup.signals();
-    std::vector<std::string> environment = archiver_environment(environ);
+    std::vector<std::string> environment = archiver_environment(environ, locale);
     std::vector<char*> arguments = pointers(argv);
     std::vector<char*> variables = pointers(environment);
     pid_t pid = -1;

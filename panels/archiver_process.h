@@ -1,8 +1,9 @@
 // Running an archiver as a child process.
 //
 // The child gets the archive as descriptor 3, standard input and error on
-// /dev/null, LC_ALL=C, none of the environment variables through which the
-// archivers take extra options, and a session of its own: with no
+// /dev/null, LC_ALL set to the locale it needs, none of the environment
+// variables through which the archivers take extra options, and a session
+// of its own: with no
 // controlling terminal it cannot stop to ask for a password or an answer on
 // the user's screen.
 //
@@ -29,17 +30,18 @@ struct ArchiverRun {
 
 constexpr std::size_t kListingOutputLimit = 256u * 1024 * 1024;
 
-// argv[0] is searched on PATH; texts in the system encoding. archive_fd is
-// an open descriptor of the archive (-1: none). While a child that is not
-// captured runs, stop (when given) is asked every kStopPollMs; true kills
-// the child's process group.
+// argv[0] is searched on PATH; texts as the archiver takes them. archive_fd
+// is an open descriptor of the archive (-1: none); locale the child's
+// LC_ALL. While a child that is not captured runs, stop (when given) is
+// asked every kStopPollMs; true kills the child's process group.
 ArchiverRun run_archiver(const std::vector<std::string>& argv, int archive_fd, bool capture,
-                         std::size_t limit = kListingOutputLimit, const std::function<bool()>& stop = {});
+                         const std::string& locale = "C", std::size_t limit = kListingOutputLimit,
+                         const std::function<bool()>& stop = {});
 
 constexpr int kStopPollMs = 50;
 
 // The environment given to archivers, built from env (a null-terminated
-// array as environ): the option variables dropped and LC_ALL=C set.
-std::vector<std::string> archiver_environment(char** env);
+// array as environ): the option variables dropped and LC_ALL=locale set.
+std::vector<std::string> archiver_environment(char** env, const std::string& locale = "C");
 
 }  // namespace panels

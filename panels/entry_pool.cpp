@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 #include <new>
 
 #include "util/address_sanitizer.h"
-#include "util/prefault.h"
 
 namespace panels::entry_pool {
 
@@ -19,12 +17,10 @@ namespace {
 constexpr bool kPooled = !util::kAddressSanitizer;
 
 constexpr std::size_t kBlockSize = 2 * 1024 * 1024;  // one huge page
-// The first block: a small directory's entries and its twin's fit.
+// The first block: both panels of a small directory fit.
 constexpr std::size_t kFirstBlockSize = 256 * 1024;
 constexpr std::size_t kPageSize = 4096;
 constexpr std::size_t kSlotAlignment = alignof(std::max_align_t);
-// A block's pages are mapped this much at a time, ahead of the slots.
-constexpr std::size_t kMapAhead = 64 * 1024;
 
 std::size_t slot_size(std::size_t size) { return (size + kSlotAlignment - 1) / kSlotAlignment * kSlotAlignment; }
 
@@ -33,7 +29,6 @@ std::size_t slot_size(std::size_t size) { return (size + kSlotAlignment - 1) / k
 class Pool {
 public:
     void* allocate(std::size_t size) {
-        std::lock_guard<std::mutex> hold(lock_);
         FreeSlot*& free = free_[index(size)];
         if (free) {
             void* slot = free;
@@ -46,17 +41,14 @@ public:
             block_size_ = first ? kFirstBlockSize : kBlockSize;
             block_ = new_block(block_size_, first);
             used_ = 0;
-            mapped_ = 0;
             if (!block_) throw std::bad_alloc();
         }
         void* slot = block_ + used_;
         used_ += bytes;
-        if (used_ > mapped_) map_ahead();
         return slot;
     }
 
     void release(void* slot, std::size_t size) {
-        std::lock_guard<std::mutex> hold(lock_);
         auto* free = static_cast<FreeSlot*>(slot);
         free->next = free_[index(size)];
         free_[index(size)] = free;
@@ -81,18 +73,10 @@ private:
         return static_cast<char*>(block);
     }
 
-    void map_ahead() {
-        std::size_t end = std::min(block_size_, (used_ + kMapAhead - 1) / kMapAhead * kMapAhead);
-        util::prefault(block_ + mapped_, end - mapped_);
-        mapped_ = end;
-    }
-
-    std::mutex lock_;
     FreeSlot* free_[kLargestSlot / kSlotAlignment] = {};
     char* block_ = nullptr;
     std::size_t block_size_ = 0;
     std::size_t used_ = 0;
-    std::size_t mapped_ = 0;
 };
 
 Pool& pool() {

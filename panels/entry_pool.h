@@ -1,4 +1,4 @@
-// Storage for panel entries. A panel of 100,000 entries (and its twin)
+// Storage for panel entries. A panel of 100,000 entries (and the other)
 // would otherwise make 200,000 small heap allocations, each first touch of
 // a fresh 4 KB page costing a page fault; here the entries live in 2 MB
 // blocks that the kernel may back with huge pages, a handful of faults in

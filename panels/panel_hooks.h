@@ -1,6 +1,8 @@
-// The questions the panels ask of the Lisp configuration. Every hook is
-// asked through the interpreter of the run; without one (tools, tests of
-// the panels alone) no hook is asked and the defaults hold.
+// The questions the panels ask of the configuration, as a small interface:
+// the panels know nothing of what answers them. The running program answers
+// them with the Lisp hooks of its init file (app/lisp_panel_hooks.h);
+// where nothing was installed (tools, tests of the panels alone) no hook is
+// asked and the defaults hold.
 #pragma once
 
 #include <string>
@@ -9,21 +11,36 @@ namespace panels {
 
 class FileEntry;
 
-namespace hooks {
+// The value of archive-name-code-page: its text (empty when it is unbound
+// or nil), or the Lisp notation of a value that is no string.
+struct CodePageSetting {
+    std::string text;
+    bool is_string = true;
+};
 
-// True when hidden-file-p is defined, so reading may ask it.
-bool hidden_filter_available();
-// hidden-file-p of a name and its attribute bits: true leaves it out.
-bool hidden_file_p(const std::string& name, unsigned attribute);
-// decide-file-color: a dotted pair (fg . bg) of colour numbers 0..15 sets
-// the entry's colours; any other answer keeps them. Asked whether or not
-// the function is defined, so a missing definition is reported.
-void decide_file_color(FileEntry& entry);
-// The integer value of default-sort-type; 0 when unbound or nil.
-int default_sort_type();
-// archive-p of the nearest existing ancestor; false when the function is
-// not defined (nothing is reported then) or answers nil.
-bool archive_p(const std::string& base);
+class PanelHooks {
+public:
+    virtual ~PanelHooks() = default;
+    // True when there is a hidden-file filter, so reading may ask it.
+    virtual bool hidden_filter_available() = 0;
+    // The filter's answer for a name and its attribute bits: true leaves it out.
+    virtual bool hidden_file_p(const std::string& name, unsigned attribute) = 0;
+    // Sets the entry's colours, or leaves them.
+    virtual void decide_file_color(FileEntry& entry) = 0;
+    // The sort type a new panel starts with.
+    virtual int default_sort_type() = 0;
+    // True when the nearest existing ancestor `base` of a path is an
+    // archive to be shown as an archive panel.
+    virtual bool archive_p(const std::string& base) = 0;
+    // The code page of archive member names stored without a UTF-8 flag.
+    virtual CodePageSetting archive_name_code_page() = 0;
+};
 
-}  // namespace hooks
+// The hooks panels ask unless they are given others: those the program
+// installed, else a set that asks nothing (no filter, colours kept, sort
+// type 0, no archives, the default code page).
+PanelHooks& installed_hooks();
+// Installs hooks (not owned; nullptr: none); the previous ones, or nullptr.
+PanelHooks* install_hooks(PanelHooks* hooks);
+
 }  // namespace panels

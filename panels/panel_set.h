@@ -34,4 +34,11 @@ std::string existing_ancestor(const std::string& path);
 // redraws and activates the new panel. The other panel is not touched.
 int goPanel(PanelSet& set, int side, const std::string& path);
 
+// The first panel of side, on path: an archive panel when archive-p calls
+// the nearest existing ancestor an archive, as goPanel would make it, else
+// a directory panel. No window, no cursor memory, nothing painted. A
+// directory panel takes the records given, when given, instead of reading.
+std::unique_ptr<Directory> openStartPanel(PanelSet& set, int side, const std::string& path,
+                                          const std::vector<DirectoryRecord>* records = nullptr);
+
 }  // namespace panels

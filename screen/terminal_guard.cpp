@@ -132,6 +132,8 @@ void arm_terminal_guard(const termios* modes, int input_fd, int output_fd, std::
 
 void set_terminal_guard_active(bool active) { guard.active = active ? 1 : 0; }
 
+bool stop_allowed() { return guard.armed && guard.previous_stop.sa_handler != SIG_IGN; }
+
 bool resumed_after_stop() {
     if (!guard.resumed) return false;
     guard.resumed = 0;

@@ -4,6 +4,7 @@
 #include <langinfo.h>
 
 #include <algorithm>
+#include <clocale>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -309,6 +310,31 @@ bool unicode_to_codeset(const Iconv& cd, char32_t c, std::string& out) {
     return true;
 }
 
+// Decodes the character at text[i] from decoder's codeset; the number of
+// bytes it takes, 0 when the bytes there are no character of it.
+std::size_t decode_codeset_char(const Iconv& decoder, std::string_view text, std::size_t i, char32_t& c) {
+    unsigned char u[4];
+    char* inp = const_cast<char*>(text.data() + i);
+    char* outp = reinterpret_cast<char*>(u);
+    std::size_t inleft = text.size() - i, outleft = 4;
+    iconv(decoder.get(), nullptr, nullptr, nullptr, nullptr);
+    iconv(decoder.get(), &inp, &inleft, &outp, &outleft);
+    std::size_t consumed = static_cast<std::size_t>(inp - (text.data() + i));
+    if (outleft != 0 || consumed == 0) return 0;
+    c = static_cast<char32_t>(u[0] | u[1] << 8 | u[2] << 16 | u[3] << 24);
+    return consumed;
+}
+
+// A multi-byte form of a codeset may hold ASCII bytes (GB18030's four-byte
+// forms do): those stand for themselves, as no escape can carry them.
+void append_escapes(std::string& out, std::string_view bytes) {
+    for (char byte : bytes) {
+        auto raw = static_cast<unsigned char>(byte);
+        if (raw < 0x80) out += static_cast<char>(raw);
+        else append_escape(out, raw);
+    }
+}
+
 std::string codeset_in(std::string_view text, const Iconv& decoder, const Iconv& encoder) {
     if (!decoder.ok() || !encoder.ok()) return utf8_in(text);
     const Cp932Tables& tables = Cp932Tables::get();
@@ -321,34 +347,18 @@ std::string codeset_in(std::string_view text, const Iconv& decoder, const Iconv&
             ++i;
             continue;
         }
-        unsigned char u[4];
-        char* inp = const_cast<char*>(text.data() + i);
-        char* outp = reinterpret_cast<char*>(u);
-        std::size_t inleft = text.size() - i, outleft = 4;
-        iconv(decoder.get(), nullptr, nullptr, nullptr, nullptr);
-        iconv(decoder.get(), &inp, &inleft, &outp, &outleft);
-        std::size_t consumed = static_cast<std::size_t>(inp - (text.data() + i));
-        if (outleft != 0 || consumed == 0) {
+        char32_t c;
+        std::size_t consumed = decode_codeset_char(decoder, text, i, c);
+        if (consumed == 0) {
             append_escape(out, byte);
             ++i;
             continue;
         }
-        auto c = static_cast<char32_t>(u[0] | u[1] << 8 | u[2] << 16 | u[3] << 24);
         unsigned code = tables.from_unicode(c);
         check.clear();
         bool round_trip = unicode_to_codeset(encoder, c, check) && check == text.substr(i, consumed);
-        if (code != 0 && round_trip) {
-            append_code(out, code);
-        } else {
-            // A multi-byte form of a codeset may hold ASCII bytes (GB18030's
-            // four-byte forms do): those stand for themselves, as no escape
-            // can carry them.
-            for (std::size_t k = 0; k < consumed; ++k) {
-                auto raw = static_cast<unsigned char>(text[i + k]);
-                if (raw < 0x80) out += static_cast<char>(raw);
-                else append_escape(out, raw);
-            }
-        }
+        if (code != 0 && round_trip) append_code(out, code);
+        else append_escapes(out, text.substr(i, consumed));
         i += consumed;
     }
     return out;
@@ -399,11 +409,25 @@ std::string Converter::to_external(std::string_view internal) const {
     return utf8_ ? utf8_out(internal) : codeset_out(internal, descriptors_->encoder);
 }
 
+namespace {
+
+bool is_plain_ascii(const std::string& codeset) {
+    return codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset == "US-ASCII";
+}
+
+}  // namespace
+
+// A plain-ASCII locale (C, POSIX) means UTF-8 outside: the character
+// classes follow, so that the terminal is sent UTF-8 and its widths are
+// known, as they would be in C.UTF-8. Where that locale is missing the
+// characters stay as the locale has them.
 void encoding_init() {
     nls_init();
     std::string codeset = nl_langinfo(CODESET);
-    if (codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset == "US-ASCII")
+    if (is_plain_ascii(codeset)) {
+        if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.utf8");
         codeset = "UTF-8";
+    }
     system_instance() = std::make_unique<Converter>(codeset);
 }
 
@@ -449,6 +473,93 @@ std::string lisp_source_to_internal(std::string_view raw) {
 
 std::string lisp_source_to_internal(std::string&& raw) {
     return lisp_source_is_utf8(raw) ? utf8_lisp_source_to_internal(raw) : std::move(raw);
+}
+
+namespace {
+
+// The length of the code page 932 character at raw[i] that is kept as it
+// is: 1 for ASCII and half-width katakana, 2 for a pair with a standard
+// (not private-use) character; 0 for anything that becomes escapes.
+std::size_t kept_cp932_length(std::string_view raw, std::size_t i) {
+    auto lead = static_cast<unsigned char>(raw[i]);
+    if (lead < 0x80 || (lead >= 0xA1 && lead <= 0xDF)) return 1;
+    if (!is_lead_byte(lead) || i + 1 >= raw.size()) return 0;
+    char32_t c = Cp932Tables::get().to_unicode(lead, static_cast<unsigned char>(raw[i + 1]));
+    return c != kNoChar && !is_private_use(c) ? 2 : 0;
+}
+
+// Appends escapes of the UTF-8 form of a character.
+void append_utf8_escapes(std::string& out, char32_t c) {
+    std::string utf8;
+    append_utf8(utf8, c);
+    append_escapes(out, utf8);
+}
+
+bool is_cp932_name(const std::string& codeset) {
+    std::string upper = codeset;
+    to_upper_dbcs(upper);
+    return upper == "CP932" || upper == "MS932" || upper == "WINDOWS-31J" || upper == "IBM-943";
+}
+
+}  // namespace
+
+std::string cp932_bytes_to_internal(std::string_view raw) {
+    nls_init();
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size();) {
+        std::size_t kept = kept_cp932_length(raw, i);
+        if (kept > 0) {
+            out.append(raw.substr(i, kept));
+            i += kept;
+            continue;
+        }
+        // A lead byte and a byte in the trail range stay together, as a
+        // decoder would take them, so the next character starts after them.
+        std::size_t length = is_lead_byte(raw[i]) && i + 1 < raw.size() &&
+                                     is_trail_byte(static_cast<unsigned char>(raw[i + 1]))
+                                 ? 2
+                                 : 1;
+        append_escapes(out, raw.substr(i, length));
+        i += length;
+    }
+    return out;
+}
+
+struct CodePageNames::Decoder {
+    Iconv iconv;
+    explicit Decoder(const std::string& codeset) : iconv("UTF-32LE", codeset.c_str()) {}
+};
+
+CodePageNames::CodePageNames(std::string codeset) : codeset_(std::move(codeset)), cp932_(is_cp932_name(codeset_)) {
+    if (!cp932_) decoder_ = std::make_shared<Decoder>(codeset_);
+}
+
+bool CodePageNames::valid() const { return cp932_ || decoder_->iconv.ok(); }
+
+std::string CodePageNames::to_internal(std::string_view raw) const {
+    if (is_ascii(raw)) return std::string(raw);
+    if (cp932_ || !decoder_->iconv.ok()) return cp932_bytes_to_internal(raw);
+    const Cp932Tables& tables = Cp932Tables::get();
+    std::string out;
+    for (std::size_t i = 0; i < raw.size();) {
+        auto byte = static_cast<unsigned char>(raw[i]);
+        char32_t c;
+        std::size_t consumed = byte < 0x80 ? 0 : decode_codeset_char(decoder_->iconv, raw, i, c);
+        if (byte < 0x80) {
+            out += static_cast<char>(byte);
+            ++i;
+        } else if (consumed == 0) {
+            append_escape(out, byte);
+            ++i;
+        } else {
+            unsigned code = tables.from_unicode(c);
+            if (code != 0) append_code(out, code);
+            else append_utf8_escapes(out, c);
+            i += consumed;
+        }
+    }
+    return out;
 }
 
 char32_t cp932_to_unicode(unsigned char lead, unsigned char trail) {

@@ -35,7 +35,8 @@ private:
 };
 
 // Reads the locale (setlocale must have run) and fixes the system encoding:
-// the locale's codeset, or UTF-8 when the locale says plain ASCII.
+// the locale's codeset, or UTF-8 when the locale says plain ASCII (the
+// character classes, LC_CTYPE, then become C.UTF-8's).
 void encoding_init();
 const Converter& system_converter();
 
@@ -55,6 +56,37 @@ bool is_valid_utf8(std::string_view text);
 std::string lisp_source_to_internal(std::string_view raw);
 // The same, handing raw itself back when it needs no conversion.
 std::string lisp_source_to_internal(std::string&& raw);
+
+// Code page 932 bytes from outside (names an archive stores) as internal
+// text, byte for byte: every character the code page defines with a
+// standard meaning stays as it is, the duplicate NEC and IBM codes
+// included. Bytes without one (undefined pairs, user-defined characters,
+// which would read as escapes, stray lead bytes, 0x80, 0xA0, 0xFD..0xFF)
+// become escapes.
+std::string cp932_bytes_to_internal(std::string_view raw);
+
+// Names stored in a named code page (an archive's), read as internal text.
+// Code page 932 is taken byte for byte (cp932_bytes_to_internal). Any other
+// code page goes through Unicode: a character with a code page 932 form
+// gets it, one without is kept as escapes of its UTF-8 bytes (so that in a
+// UTF-8 system its outside form is the character itself), and bytes the
+// code page does not define become escapes of themselves.
+class CodePageNames {
+public:
+    // codeset as iconv names it ("CP932", "CP437", "GBK" ...).
+    explicit CodePageNames(std::string codeset);
+    // False when iconv does not know the code page; names are then read as
+    // code page 932.
+    bool valid() const;
+    const std::string& codeset() const { return codeset_; }
+    std::string to_internal(std::string_view raw) const;
+
+private:
+    struct Decoder;
+    std::string codeset_;
+    bool cp932_;
+    std::shared_ptr<Decoder> decoder_;
+};
 
 // The Unicode character of a code page 932 character, 0 when it has none.
 // trail is ignored for single-byte characters (lead not a lead byte).

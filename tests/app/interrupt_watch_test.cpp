@@ -12,6 +12,11 @@
 
 namespace {
 
+// The grace the documents promise (docs/wex.ini.md): Ctrl-G stops a
+// command once it has run for a second. Written as the number itself, so
+// that a change is a change of the document and of this test together.
+constexpr std::int32_t kGraceMs = 1000;
+
 std::int32_t fake_now = 0;
 std::int32_t fake_clock() { return fake_now; }
 
@@ -43,7 +48,7 @@ protected:
 
 TEST_F(InterruptWatchTest, CtrlGStopsOnlyAfterTheGraceAndOtherKeysStayInOrder) {
     source.keys = {'a', screen::K_CTRL_G, 'b'};
-    fake_now += app::kInterruptGraceMs - 1;
+    fake_now += kGraceMs - 1;
     EXPECT_FALSE(watch.interrupt_requested());
     EXPECT_EQ(source.reads, 0) << "the keyboard is not read during the grace";
 
@@ -56,14 +61,14 @@ TEST_F(InterruptWatchTest, CtrlGStopsOnlyAfterTheGraceAndOtherKeysStayInOrder) {
 
 TEST_F(InterruptWatchTest, OtherKeysAloneDoNotStopAndAreKept) {
     source.keys = {'x', 'y'};
-    fake_now += app::kInterruptGraceMs + 5;
+    fake_now += kGraceMs + 5;
     EXPECT_FALSE(watch.interrupt_requested());
     EXPECT_EQ(screen::poll_key(), 'x');
     EXPECT_EQ(screen::poll_key(), 'y');
 }
 
 TEST_F(InterruptWatchTest, TheKeyboardIsLookedAtAtMostOncePerPollInterval) {
-    fake_now += app::kInterruptGraceMs + 5;
+    fake_now += kGraceMs + 5;
     EXPECT_FALSE(watch.interrupt_requested());
     source.keys = {screen::K_CTRL_G};
     fake_now += app::kInterruptPollMs - 1;
@@ -75,23 +80,23 @@ TEST_F(InterruptWatchTest, TheKeyboardIsLookedAtAtMostOncePerPollInterval) {
 TEST_F(InterruptWatchTest, WaitingForAKeyStartsTheGraceAgain) {
     // A command that reads a key (get-key, read-line) owns the keys typed
     // for it: Ctrl-G meant for its input line is not an interrupt.
-    fake_now += app::kInterruptGraceMs + 5;
+    fake_now += kGraceMs + 5;
     EXPECT_FALSE(watch.interrupt_requested());
     source.keys = {'q', screen::K_CTRL_G};
     EXPECT_EQ(screen::read_key(), 'q');
     fake_now += 100;
     EXPECT_FALSE(watch.interrupt_requested()) << "the wait is noticed here";
-    fake_now += app::kInterruptGraceMs - 1;
+    fake_now += kGraceMs - 1;
     EXPECT_FALSE(watch.interrupt_requested());
     fake_now += 1;
     EXPECT_TRUE(watch.interrupt_requested());
 }
 
 TEST_F(InterruptWatchTest, ANewCommandStartsItsOwnGrace) {
-    fake_now += app::kInterruptGraceMs * 3;
+    fake_now += kGraceMs * 3;
     watch.command_started();
     source.keys = {screen::K_CTRL_G};
-    fake_now += app::kInterruptGraceMs / 2;
+    fake_now += kGraceMs / 2;
     EXPECT_FALSE(watch.interrupt_requested());
     EXPECT_EQ(screen::poll_key(), screen::K_CTRL_G);
 }

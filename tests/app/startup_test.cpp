@@ -13,7 +13,8 @@
 #include "app/layout.h"
 #include "panels/directory.h"
 #include "screen/window.h"
-#include "util/file_attributes.h"
+#include "tests/panels/archive_test_support.h"
+#include "tests/support/fixture_tree.h"
 #include "tests/support/session_fixture.h"
 
 namespace app {
@@ -106,7 +107,7 @@ TEST_F(Startup, TwoPanelsOnOneDirectoryShowWhatTwoReadsShow) {
     tree.add("stored.txt:4");
     tree.add("tool.sh");
     tree.add("hide.me");
-    ASSERT_EQ(setxattr(tree.at("stored.txt").c_str(), util::kAttributeXattrName, "6", 1, 0), 0);
+    ASSERT_EQ(setxattr(tree.at("stored.txt").c_str(), testsupport::kStoredAttributeName, "6", 1, 0), 0);
     eval("(defun redraw-all () (redraw 0) (redraw 1))"
          "(defun hidden-file-p (name attr) (equal name \"hide.me\"))"
          "(defun decide-file-color (name attr)"
@@ -147,11 +148,50 @@ TEST_F(Startup, TwoPanelsOnOneDirectoryShowWhatTwoReadsShow) {
     }
     int stored_row = left.getIndex("stored.txt") + 1;
     EXPECT_NE(row(stored_row).find("stored.txt"), std::string::npos) << backend.dump();
-    EXPECT_EQ(row(stored_row).substr(2, 8), "-rw--hs ") << "the stored bits show";
+    EXPECT_EQ(left.getNth(stored_row - 1)->getAttribute(), panels::A_HIDDEN | panels::A_SYSTEM) << "the stored bits";
     right.toggleMark(2);
     EXPECT_EQ(right.getNumberOfMarked(), 1);
     EXPECT_EQ(left.getNumberOfMarked(), 0);
     EXPECT_EQ(messages(), "");
+}
+
+// A path in an archive on the command line opens the archive, as going
+// there does: the archive itself on the left, a folder inside it on the
+// right, and the same archive on both sides (each side its own listing).
+TEST_F(Startup, APathInAnArchiveOpensTheArchive) {
+    const std::string zip = tree.at("src.zip");
+    ASSERT_TRUE(testsupport::write_file(
+        zip, archivetests::zip_archive({{"lib/a.c", "int a;"}, {"lib/b.c", "int b;"}, {"top.txt", "top"}}, 1700000000)));
+    eval(kQuietHooks);
+    eval("(defun archive-p (path) (equal path \"" + zip + "\"))");
+    auto names = [this](int side) {
+        std::string text;
+        panels::Directory& panel = *state().panel_set.panels[side];
+        for (int i = 0; i < panel.getNumberOfFiles(); ++i) text += panel.getNth(i)->getName() + " ";
+        return text;
+    };
+    struct Case {
+        std::string left, right;
+        const char* left_names;
+        const char* right_names;
+    };
+    const Case cases[] = {
+        {zip, zip + "/lib", ".. lib top.txt ", ".. a.c b.c "},
+        {zip, zip, ".. lib top.txt ", ".. lib top.txt "},
+        {tree.root(), zip, ".. one three two a.txt src.zip ", ".. lib top.txt "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left + " " + c.right);
+        start(c.left, c.right);
+        EXPECT_EQ(names(0), c.left_names);
+        EXPECT_EQ(names(1), c.right_names);
+        EXPECT_EQ(run("(in-archive-p)"), c.left == zip ? "1" : "nil");
+        EXPECT_EQ(state().panel_set.panels[1]->isArchive(), 1);
+        EXPECT_EQ(run("(list (get-this-path) (get-that-path))"), "(\"" + c.left + "\" \"" + c.right + "\")");
+        EXPECT_EQ(row(0).substr(0, c.left.size()), c.left) << backend.dump();
+        EXPECT_EQ(messages(), "");
+        finish();
+    }
 }
 
 TEST_F(Startup, RedrawAllIsCalledOnceAfterThePanelsAndPanelZeroIsActive) {
@@ -165,7 +205,7 @@ TEST_F(Startup, RedrawAllIsCalledOnceAfterThePanelsAndPanelZeroIsActive) {
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     EXPECT_EQ(std::string(cwd), tree.root()) << "the active panel's directory is the current one";
     // Only the active panel shows its cursor row inverted.
-    EXPECT_EQ(row(2).substr(2, 12), "drwx---   40");  // "one/", under the cursor
+    EXPECT_NE(row(2).find(" one/"), std::string::npos) << row(2);  // under the cursor
     EXPECT_NE(backend.cell(5, 2).attr, backend.cell(45, 2).attr);
 }
 

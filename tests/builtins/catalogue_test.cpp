@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/builtin_registry.h"
 #include "lisp/builtin.h"
 
 namespace {
@@ -39,7 +40,7 @@ const char* const kAliases[][2] = {
 
 const lisp::BuiltinEntry* row(const std::string& name) {
     const lisp::BuiltinEntry* found = nullptr;
-    for (const lisp::BuiltinEntry& entry : lisp::builtin_registry()) {
+    for (const lisp::BuiltinEntry& entry : app::builtin_registry()) {
         if (name != entry.name) continue;
         EXPECT_EQ(found, nullptr) << name << " stands twice in the registry";
         found = &entry;
@@ -79,16 +80,16 @@ TEST(Catalogue, AliasesShareOneHandler) {
 TEST(Catalogue, OnlyCheckedFamiliesBorrowTheirArgumentList) {
     for (const Rows& rows : kRows) {
         std::istringstream words(rows.names);
-        for (std::string name; words >> name;) EXPECT_TRUE(lisp::borrows_argument_list(row(name)->handler)) << name;
+        for (std::string name; words >> name;) EXPECT_TRUE((row(name)->traits & lisp::kBorrowsArguments) != 0) << name;
     }
     for (const char* name : {"list", "append", "cons", "mapcar", "eval", "load"})
-        EXPECT_FALSE(lisp::borrows_argument_list(row(name)->handler)) << name;
+        EXPECT_FALSE((row(name)->traits & lisp::kBorrowsArguments) != 0) << name;
 }
 
 TEST(Catalogue, RegistryIsInRegistryOrder) {
-    auto rows = lisp::builtin_registry();
+    auto rows = app::builtin_registry();
     for (std::size_t i = 1; i < rows.size(); ++i)
-        EXPECT_TRUE(lisp::registry_order(rows[i - 1].name, rows[i].name)) << rows[i - 1].name << " " << rows[i].name;
+        EXPECT_TRUE(app::registry_order(rows[i - 1].name, rows[i].name)) << rows[i - 1].name << " " << rows[i].name;
 }
 
 }  // namespace

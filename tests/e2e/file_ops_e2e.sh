@@ -34,6 +34,7 @@ chmod 755 "$work" "$shm"
 # --- checks ---------------------------------------------------------------
 
 failures=0
+skipped=0
 check() {  # name expected actual
     if [[ "$2" == "$3" ]]; then
         echo "ok   $1"
@@ -43,6 +44,12 @@ check() {  # name expected actual
         echo "     got      [$3]" | cat -v
         failures=$((failures + 1))
     fi
+}
+
+# A case that cannot run here: said, and the test counts as skipped.
+skip() {  # what why
+    echo "SKIP $1: $2"
+    skipped=$((skipped + 1))
 }
 
 pane() { T capture-pane -p -t wex; }
@@ -86,6 +93,17 @@ press() {
     before=$(chars_read)
     T send-keys -t wex "$@"
     settle "$before"
+}
+# Esc as a prefix: wex waits a second for the key after it, showing "Esc-"
+# meanwhile; the next key must come within that second.
+press_esc() {
+    T send-keys -t wex Escape
+    for _ in $(seq 1 400); do
+        [[ $(pane | tail -n 3 | grep -c '^Esc-') != 0 ]] && return 0
+        sleep 0.005
+    done
+    check "Esc waits for the next key" "Esc-" "$(pane | tail -n 3)"
+    return 1
 }
 type_text() {
     local before
@@ -289,7 +307,7 @@ press Tab
 # F6 across file systems (the build tree's disk and /dev/shm) of a tree of
 # every kind: copied whole, then the source goes.
 if [[ $(stat -c %d "$work") == $(stat -c %d "$shm") ]]; then
-    echo "SKIP the move across file systems: $work and $shm are on one file system"
+    skip "the move across file systems" "$work and $shm are on one file system"
 else
     jump mover
     press F6
@@ -301,7 +319,7 @@ fi
 
 # F6 (here as Esc 6, as without function keys) with a new name: a rename.
 jump rename.txt
-press Escape
+press_esc
 press 6
 expect_shown "move dialog" 'Move "rename.txt" to:'
 field "renamed.txt"
@@ -359,7 +377,7 @@ expect_shown "the panel shows its file" "it's.txt"
 
 # Help: Esc 1 opens it, Space turns the page, any key (q here) closes it
 # and does nothing else; F1 opens it too, Esc closes it.
-press Escape
+press_esc
 press 1
 expect_shown "help lists copy with its keys" "F5, Esc 5, Alt-5"
 press Space
@@ -373,7 +391,7 @@ press Escape
 check "Esc closes it" "0" "$(shows 'wex keys')"
 
 check "nothing on stderr but the banner" "wex.exe  build #322 (Tue Mar  5 16:55:37 UTC 1996)" "$(cat "$work/stderr")"
-press Escape
+press_esc
 T send-keys -t wex 0
 check "Esc 0 quits with status 0" "0" "$(for _ in $(seq 1 400); do [[ -e $work/status ]] && break; sleep 0.025; done; cat "$work/status" 2>/dev/null)"
 
@@ -381,9 +399,9 @@ check "Esc 0 quits with status 0" "0" "$(for _ in $(seq 1 400); do [[ -e $work/s
 # another file system: the failure is shown with its cause, and the source
 # stays whole.
 if ! command -v setpriv >/dev/null 2>&1; then
-    echo "SKIP the ordinary user's move: setpriv is not installed"
+    skip "the ordinary user's move" "setpriv is not installed"
 elif [[ $(stat -c %d "$work") == $(stat -c %d "$shm") ]]; then
-    echo "SKIP the ordinary user's move: $work and $shm are on one file system"
+    skip "the ordinary user's move" "$work and $shm are on one file system"
 else
     U=$work/user
     mkdir -p "$U/tree/locked" "$shm/user"
@@ -408,5 +426,9 @@ fi
 if ((failures > 0)); then
     echo "$failures check(s) failed"
     exit 1
+fi
+if ((skipped > 0)); then
+    echo "all checks passed, but $skipped case(s) could not run"
+    exit 77
 fi
 echo "all checks passed"

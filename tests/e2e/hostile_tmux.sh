@@ -69,30 +69,23 @@ cat >"$work/keys.lsp" <<EOF
 EOF
 
 probes() { find "$log" -mindepth 1 -maxdepth 1 -name '[0-9]*' | wc -l; }
-# Sends a key that ends with a probe and waits for it; a key typed while
-# the previous command still ran is dropped, so it is sent again.
+# Types a key whose command ends with a probe, once wex waits for it, and
+# waits until the command is done.
 probe_key() {  # key: prints the name the probe saw (NUL-free, as is)
     local before after
     before=$(probes)
-    for _ in 1 2 3 4 5; do
-        T send-keys -t wex "$1"
-        for _ in $(seq 1 80); do
-            after=$(probes)
-            if ((after > before)); then
-                sleep 0.15
-                ls -A "$log/$after"
-                return 0
-            fi
-            sleep 0.05
-        done
-    done
+    key "$1" >/dev/null
+    after=$(probes)
+    if ((after == before + 1)); then
+        ls -A "$log/$after"
+        return 0
+    fi
     echo "NO-PROBE"
     return 1
 }
-# Sends a key (a default binding) and then probes.
+# Types a key (a default binding) and then probes.
 key_then_probe() {
-    T send-keys -t wex "$1"
-    sleep 0.4
+    key "$1"
     probe_key p
 }
 # Moves the cursor to the entry named exactly $1: "g" walks the panel
@@ -121,7 +114,7 @@ screen_is_clean() {
 
 cat >"$work/run" <<SCRIPT
 modes=\$(stty -g)
-cd '$tree' && ${drop[*]} '$wex' -f '$work/keys.lsp' '$tree' '$dest' 2>'$work/stderr'
+cd '$tree' && sh -c 'echo \$\$ >"$work/pid"; exec "\$@" 2>"$work/stderr"' sh ${drop[*]} '$wex' -f '$work/keys.lsp' '$tree' '$dest'
 status=\$?
 if [ "\$(stty -g)" = "\$modes" ]; then modes=kept; else modes=changed; fi
 echo "\$status \$modes" >'$work/status'
@@ -131,8 +124,9 @@ T -f /dev/null new-session -d -s wex -x 160 -y 60 "sleep 600" || { echo "FAIL tm
 T set-option -g remain-on-exit on >/dev/null
 T pipe-pane -o -t wex "cat >>'$work/raw'"
 T respawn-pane -k -t wex "TERM=tmux-256color sh '$work/run'"
-for _ in $(seq 1 200); do pane | grep -q "^$tree " && break; sleep 0.05; done
-sleep 0.5
+wait_for 'pane | grep -c "^$tree "' 1 || { echo "FAIL wex did not show its panels"; exit 1; }
+wait_for "cat '$work/pid' 2>/dev/null | wc -l" 1 || exit 1
+idle
 
 # Every name shown in a safe form: controls as '?', bytes that are no
 # character of code page 932 as hex digits, the rest as it is.
@@ -149,8 +143,7 @@ check "every name is shown safely" 29 "$shown"
 check "the window title is untouched" "0" "$(T display-message -p -t wex '#{pane_title}' | grep -c pwned)"
 
 # The cursor visits every entry, and each name comes back byte for byte.
-T send-keys -t wex Home
-sleep 0.4
+key Home
 probe_key p >/dev/null
 count=$(find "$tree" -mindepth 1 -maxdepth 1 -printf . | wc -c)
 first=$(probes)
@@ -177,7 +170,7 @@ for depth in $(seq 0 100); do  # the panel shows deep and depth levels below it
 done
 check "each level of the deep chain is entered" "$entered" "$right"
 check "Backspace from the bottom of the chain" "$(level "$depth")" "$(key_then_probe BSpace)"
-T send-keys -t wex Tab; sleep 0.3; T send-keys -t wex Tab; sleep 0.3
+key Tab Tab
 screen_is_clean "in the deep chain"
 
 probe_key t >/dev/null
@@ -189,7 +182,7 @@ if ((${#drop[@]} > 0)) || [[ $(id -u) != 0 ]]; then
     check "the unreadable directory is an empty panel" "empty" "$(probe_key e)"
     check "and Backspace comes back" "noread" "$(key_then_probe BSpace)"
 else
-    echo "skip the unreadable directory: root without setpriv reads it"
+    skip "the unreadable directory" "root reads it, and setpriv cannot drop that"
 fi
 move_to nosearch
 check "a directory without search permission lists its names" "inside" "$(probe_key e)"
@@ -199,7 +192,10 @@ check "and Backspace comes back" "nosearch" "$(key_then_probe BSpace)"
 # configuration's enter-directory) neither blocks nor crashes; the link to
 # / is entered.
 for name in fifo sock dangling loop_a self_loop; do
-    [[ -e "$tree/$name" || -L "$tree/$name" ]] || continue
+    if [[ $name == sock && ! -S $tree/sock ]]; then
+        skip "entering the socket" "no socket was made (python3 binds it; make deps installs it)"
+        continue
+    fi
     move_to "$name"
     check "entering $name stays in the tree" "$name" "$(probe_key E)"
 done
@@ -213,7 +209,7 @@ check "entering the directory with an escape in its name" "in"$'\n'"side" "$(pro
 screen_is_clean "inside that directory"
 check "and Backspace comes back" $'dir_\e[31mred' "$(key_then_probe BSpace)"
 move_to fifo
-T send-keys -t wex c
+key c
 alive "copying the fifo"
 rm -f "$dest/fifo"
 
@@ -227,21 +223,16 @@ changes() {  # what the tree lost and gained since the snapshot "before"
         "gained $(LC_ALL=C comm -13z "$work/before" "$work/after" | printable)"
 }
 one() { [[ -z ${1-} ]] || printf '%s\0' "$1" | printable; }
-act() {  # key entry lost gained [made]: presses key on entry, checks the changes
+act() {  # key entry lost gained: presses key on entry, checks the changes
     local label
     label="$1 on $(printf %q "$2" | cut -c1-40)"
     move_to "$2" || return 1
     snapshot before
-    T send-keys -t wex "$1"
-    for _ in $(seq 1 100); do
-        if [[ -n ${5-} ]]; then [[ -e $5 ]] && break; elif [[ $(changes) != "lost  gained " ]]; then break; fi
-        sleep 0.05
-    done
-    sleep 0.3
+    key "$1"
     check "$label: only that entry changed" "lost $(one "$3") gained $(one "$4")" "$(changes)"
 }
 for name in $'clear_\e[2J' $'bad_\xff\xfe_\x80' "$(printf '한%.0s' {1..85})" '-rf'; do
-    act c "$name" "" "" "$dest/$name"
+    act c "$name" "" ""
     check "c on $(printf %q "$name" | cut -c1-40): the copy holds the file" "$name" "$(cat "$dest/$name" 2>/dev/null)"
 done
 check "the other panel's directory holds just the copies" "4" "$(find "$dest" -mindepth 1 -printf . | wc -c)"
@@ -256,10 +247,9 @@ act D 'dangling' 'dangling' ""
 screen_is_clean "after the file operations"
 
 # q ends wex; the terminal is as it was, and nothing from a name reached it.
-T send-keys -t wex q
-for _ in $(seq 1 200); do [[ -e "$work/status" ]] && break; sleep 0.05; done
-check "q: exit status and terminal modes" "0 kept" "$(cat "$work/status" 2>/dev/null)"
-check "nothing but the banner on stderr" "" "$(sed 1d "$work/stderr" | cat -v)"
+key q
+check "q: exit status and terminal modes" "0 kept" "$(exit_status)"
+check "nothing but the banner on stderr" "$banner" "$(cat -v "$work/stderr")"
 raw_hits=$(LC_ALL=C grep -caF -e $'\e]0;pwned' -e $'clear_\e[2J' -e $'dir_\e[31m' -e $'\a' -e $'\r''back' \
     -e $'\xc2\x9b' -e $'\x9b2J' "$work/raw")
 check "the raw output holds no sequence from a name" "0" "$raw_hits"

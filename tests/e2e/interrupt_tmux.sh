@@ -33,45 +33,42 @@ LISP
 
 source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex; }
-# wex drops keys that come while it finishes a command (type-ahead is
-# discarded): each key waits until wex reads the terminal again.
-idle() { wait_until_reading "$(cat "$work/pid")" || echo "wex does not wait for a key:"; }
-key() {
-    idle
-    T send-keys -t wex "$@"
-}
-messages() { pane | grep -c "Interrupted (Ctrl-G)"; }
+# How many rows of the pane hold the text (a garbage collection may add its
+# message to the row).
+shown() { pane | grep -cF -- "$1"; }
+pid() { cat "$work/pid"; }
 
 T -f /dev/null new-session -d -s wex -x 80 -y 24 \
     "cd '$work/tree' && sh -c 'echo \$\$ >\"$work/pid\"; exec \"\$0\" -f \"\$1\"' '$wex' '$work/keys.l' 2>'$work/stderr'; echo \$? >'$work/status'; sleep 600" ||
     { echo "FAIL tmux did not start"; exit 1; }
 wait_for "pane | sed -n 2p | cut -c1-40 | sed 's/ *$//'" "$work/tree" || { echo "FAIL wex did not start:"; pane; exit 1; }
 
-# The endless loop: Ctrl-G stops it once it has run for a second.
-key X
-sleep 1.2
+# The endless loop, and Ctrl-G typed at once: the keyboard is looked at
+# only once the command has run for a second, and then the loop stops.
+idle
+started=$(now_us)
+T send-keys -t wex X
+eventually '! reading_input "$(pid)"'
 T send-keys -t wex C-g
-wait_for messages 1
-check "the endless loop is interrupted" "1" "$(messages)"
+check_soon "the endless loop is interrupted" 1 "shown 'lisp: Interrupted (Ctrl-G); the command was stopped.'"
+ran=$(($(now_us) - started))
+check "the loop ran its second of grace first" 1 "$((ran >= 1000000))"
 key z
-wait_for "pane | grep -c 'spun=0'" 1
-check "wex takes keys again, the loop's binding undone" "1" "$(pane | grep -c 'spun=0')"
+check_soon "wex takes keys again, the loop's binding undone" 1 "shown spun=0"
 
 # Runaway recursion is stopped by the nesting limit, without Ctrl-G.
 key Y
-wait_for "pane | grep -c 'nested too deeply'" 1
-check "runaway recursion is reported" "1" "$(pane | grep -c 'nested too deeply')"
+check_soon "runaway recursion is reported" 1 "shown 'lisp: Evaluation nested too deeply; the command was stopped.'"
 
 # A line typed ahead while a command computes belongs to that command.
 idle
 T send-keys -t wex W
 T send-keys -t wex -l "abc"
 T send-keys -t wex Enter
-wait_for "cat '$work/line' 2>/dev/null" "abc"
-check "keys typed ahead reach read-line" "abc" "$(cat "$work/line" 2>/dev/null)"
+check_soon "keys typed ahead reach read-line" "abc" "cat '$work/line' 2>/dev/null"
 
 key q
-wait_for "cat '$work/status' 2>/dev/null" "0"
-check "wex ends normally" "0" "$(cat "$work/status" 2>/dev/null)"
+check_soon "wex ends normally" "0" "cat '$work/status' 2>/dev/null"
+check "nothing but the banner on stderr" "$banner" "$(cat -v "$work/stderr")"
 
 finish_checks

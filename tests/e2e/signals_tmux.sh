@@ -21,11 +21,8 @@ mkdir "$work/tree" && touch "$work/tree/file"
 source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex; }
 format() { T display-message -p -t wex "$1"; }
-settled() {  # format expected: waits up to 5 s for tmux to show it
-    for _ in $(seq 1 100); do
-        [[ $(format "$1") == "$2" ]] && break
-        sleep 0.05
-    done
+settled() {  # format expected: what tmux shows once it shows that, or after 10 s
+    comes_true "format '$1'" "$2"
     format "$1"
 }
 
@@ -58,10 +55,7 @@ SCRIPT
 start_wex() {
     rm -f "$work/status" "$work/pid"
     T respawn-pane -k -t wex "TERM=tmux-256color sh '$work/run'"
-    for _ in $(seq 1 200); do
-        pane | grep -q "^$work/tree " && [[ -s $work/pid ]] && return 0
-        sleep 0.05
-    done
+    eventually 'pane | grep -q "^$work/tree " && [[ -s $work/pid ]]' && return 0
     echo "FAIL wex did not show its panels:"
     pane
     exit 1
@@ -74,16 +68,16 @@ T set-option -g remain-on-exit on >/dev/null
 start_wex
 pid=$(cat "$work/pid")
 kill -s PIPE "$pid"
-sleep 0.3
+key z  # typed once wex waits for a key: it has had the signal by then
 check "SIGPIPE does not end wex" "1" "$(kill -0 "$pid" 2>/dev/null && echo 1)"
-T send-keys -t wex z
-for _ in $(seq 1 100); do [[ -e $work/started ]] && break; sleep 0.05; done
-check "the programs were started" "1" "$([[ -e $work/started ]] && echo 1)"
-sleep 1.5  # the sleep started alongside has ended by now
+check_soon "the programs were started" "1" "[[ -e $work/started ]] && echo 1"
+# Once every child has ended (the sleep takes a second), none is left a zombie.
+running_children() { ps -o stat= --ppid "$pid" | grep -vc '^Z'; }
+wait_for running_children 0
 zombies() { ps -o stat= --ppid "$pid" | grep -c '^Z'; }
-check "no zombie among wex's children" "0" "$(zombies)"
-check "captured output shown" "1" "$(pane | grep -c captured)"
-T send-keys -t wex q
+check_soon "no zombie among wex's children" "0" zombies
+check_soon "captured output shown" "1" "pane | grep -c captured"
+key q
 check "q after SIGPIPE: a normal end" "0" "$(exit_status)"
 
 # A stop (Ctrl-Z, SIGTSTP) gives the terminal back as an end does; fg takes
@@ -94,7 +88,7 @@ set -m
 cd '$work/tree'
 sh -c 'echo \$\$ >"$work/pid"; exec "\$0" 2>"$work/stderr"' '$wex'
 echo "STOPPED-\$?"
-sleep 1
+until [ -e '$work/go-on' ]; do sleep 0.05; done
 fg
 echo "\$?" >'$work/status.new'
 mv '$work/status.new' '$work/status'
@@ -102,18 +96,15 @@ exec sleep 600
 SCRIPT
 rm -f "$work/status" "$work/pid"
 T respawn-pane -k -t wex "TERM=tmux-256color bash '$work/run-stop'"
-for _ in $(seq 1 200); do
-    pane | grep -q "^$work/tree " && [[ -s $work/pid ]] && break
-    sleep 0.05
-done
+wait_for 'pane | grep -q "^$work/tree " && [[ -s $work/pid ]] && echo shown' shown
 kill -s TSTP "$(cat "$work/pid")"
 check "SIGTSTP: alternate screen left" "0" "$(settled '#{alternate_on}' 0)"
 check "SIGTSTP: cursor shown, keypad in cursor mode" "1 0" "$(settled '#{cursor_flag} #{keypad_cursor_flag}' '1 0')"
-check "SIGTSTP: wex stopped" "1" "$(pane | grep -c STOPPED-148)"
+check_soon "SIGTSTP: wex stopped" "1" "pane | grep -c STOPPED-148"
+touch "$work/go-on"
 check "fg: alternate screen again" "1" "$(settled '#{alternate_on}' 1)"
-for _ in $(seq 1 100); do pane | grep -q "^$work/tree " && break; sleep 0.05; done
-check "fg: the panels are drawn again before any key" "1" "$(pane | grep -c "^$work/tree ")"
-T send-keys -t wex q
+check_soon "fg: the panels are drawn again before any key" "1" "pane | grep -c '^$work/tree '"
+key q
 check "q after fg: a normal end" "0" "$(exit_status)"
 
 # Each signal ends wex by itself and the terminal comes back.

@@ -29,12 +29,6 @@ row() { pane | sed -n "$(($1 + 1))p"; }
 left() { row "$1" | cut -c1-40 | sed 's/ *$//'; }
 right() { row "$1" | cut -c41-80 | sed 's/ *$//'; }
 format() { T display-message -p -t wex "$1"; }
-# A key, then a pause: keys typed while a command runs are thrown away, so
-# each key waits for the one before it.
-key() {
-    T send-keys -t wex "$@"
-    sleep 0.4
-}
 # Where the left panel's cursor is: the row drawn with the colours swapped.
 # A directory is light cyan on black, so its cursor row is black on light cyan.
 cursor_on() { pane -e | grep -c $'\e\\[30m\e\\[106m.*'"$1"; }
@@ -43,7 +37,7 @@ cursor_on() { pane -e | grep -c $'\e\\[30m\e\\[106m.*'"$1"; }
 cat >"$work/run" <<SCRIPT
 echo BEFORE-WEX
 modes=\$(stty -g)
-cd '$tree' && '$wex' 2>'$work/stderr'
+cd '$tree' && sh -c 'echo \$\$ >"$work/pid"; exec "\$0" 2>"$work/stderr"' '$wex'
 status=\$?
 if [ "\$(stty -g)" = "\$modes" ]; then modes=kept; else modes=changed; fi
 echo "\$status \$modes" >'$work/status.new'
@@ -51,9 +45,10 @@ mv '$work/status.new' '$work/status'
 exec sleep 600
 SCRIPT
 start_wex() {
-    rm -f "$work/status"
+    rm -f "$work/status" "$work/pid"
     T respawn-pane -k -t wex "TERM=tmux-256color sh '$work/run'"
     wait_for "left 1" "$tree" || { echo "FAIL wex did not show its panels:"; pane; exit 1; }
+    wait_for "cat '$work/pid' 2>/dev/null | wc -l" 1 || exit 1
 }
 
 T -f /dev/null new-session -d -s wex -x 80 -y 24 "sleep 600" || { echo "FAIL tmux did not start"; exit 1; }
@@ -72,54 +67,51 @@ check "alternate screen in use" "1" "$(format '#{alternate_on}')"
 
 # Down and into beta, then back up: the cursor comes back to beta.
 key Down
-check "down moves the cursor" "1" "$(cursor_on 'beta/')"
+check_soon "down moves the cursor" "1" "cursor_on 'beta/'"
 key Enter
-wait_for "left 1" "$tree/beta" && check "Enter opens beta" "$tree/beta" "$(left 1)"
+check_soon "Enter opens beta" "$tree/beta" "left 1"
 check "the right panel stays" "$tree" "$(right 1)"
 key BSpace
-wait_for "left 1" "$tree" && check "Backspace goes up" "$tree" "$(left 1)"
-check "cursor back on beta" "1" "$(cursor_on 'beta/')"
+check_soon "Backspace goes up" "$tree" "left 1"
+check_soon "cursor back on beta" "1" "cursor_on 'beta/'"
 
 # Space marks and moves on; Ins marks too.
 key Space
-check "beta marked" "@drwx---" "$(left 4 | awk '{print $1}')"
+check_soon "beta marked" "@" "left 4 | awk '{print \$1}'"
 key IC
-check "big.txt marked" "@-rw-a--" "$(left 5 | awk '{print $1}')"
-check "two marks" "2" "$(pane | grep -c '@')"
+check_soon "big.txt marked" "@" "left 5 | awk '{print \$1}'"
+check_soon "two marks" "2" "pane | grep -c @"
 
-# "." shows the hidden file and hides it again.
+# "." shows the hidden file, reading the panel again, and hides it again.
 key .
-wait_for "pane | grep -c '\.hidden'" 1 && check "hidden file shown" "1" "$(pane | grep -c '\.hidden')"
+check_soon "hidden file shown" "1" "pane | grep -c '\.hidden'"
 key .
-wait_for "pane | grep -c '\.hidden'" 0 && check "hidden file hidden again" "0" "$(pane | grep -c '\.hidden')"
+check_soon "hidden file hidden again" "0" "pane | grep -c '\.hidden'"
 
-# s then l: by length, the one-byte file first; s then n: by name again.
-key s
-key l
-check "sorted by length" "small.txt" "$(left 2 | awk '{print $NF}')"
-key s
-key n
-check "sorted by name" "../" "$(left 2 | awk '{print $NF}')"
+# s then l: by length, the one-byte file first after .. and the
+# directories; s then n: by name again.
+key s l
+check_soon "sorted by length" "small.txt" "left 5 | awk '{print \$NF}'"
+key s n
+check_soon "sorted by name" "../" "left 2 | awk '{print \$NF}'"
 
 # Tab: the right panel is the active one now.
-key Tab
-key Enter
-wait_for "right 1" "$tree/alpha" && check "Enter acts on the right panel" "$tree/alpha" "$(right 1)"
+key Tab Enter
+check_soon "Enter acts on the right panel" "$tree/alpha" "right 1"
 check "the left panel stays" "$tree" "$(left 1)"
 check "right panel lists alpha" "inner.txt" "$(right 3 | awk '{print $NF}')"
 
 # q ends wex; the terminal is as it was.
 key q
 check "q: exit status and terminal modes" "0 kept" "$(exit_status)"
-wait_for "format '#{alternate_on}'" 0
-check "q: alternate screen left" "0" "$(format '#{alternate_on}')"
- check "q: the screen before wex is back" "1" "$(pane | grep -c BEFORE-WEX)"
-check "no stray messages on stderr" "wex.exe  build #322 (Tue Mar  5 16:55:37 UTC 1996)" "$(cat "$work/stderr")"
+check_soon "q: alternate screen left" "0" "format '#{alternate_on}'"
+check_soon "q: the screen before wex is back" "1" "pane | grep -c BEFORE-WEX"
+check "no stray messages on stderr" "$banner" "$(cat -v "$work/stderr")"
 
 # F10 ends it too.
 start_wex
 key F10
 check "F10: exit status and terminal modes" "0 kept" "$(exit_status)"
-check "F10: alternate screen left" "0" "$(format '#{alternate_on}')"
+check_soon "F10: alternate screen left" "0" "format '#{alternate_on}'"
 
 finish_checks

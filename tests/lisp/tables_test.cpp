@@ -4,10 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/builtin_registry.h"
 #include "lisp/builtin.h"
 #include "lisp/constants.h"
 #include "lisp/limalloc.h"
-#include "lisp/name_cache.h"
+#include "lisp/collector.h"
 #include "tests/support/lisp_fixture.h"
 
 namespace {
@@ -25,12 +26,12 @@ TEST(ConstantTable, HoldsTheConstantsInByteOrder) {
 }
 
 TEST(Registry, IsInRegistryOrderWithUniqueNames) {
-    auto rows = lisp::builtin_registry();
+    auto rows = app::builtin_registry();
     for (std::size_t i = 1; i < rows.size(); ++i)
-        EXPECT_TRUE(lisp::registry_order(rows[i - 1].name, rows[i].name)) << rows[i - 1].name << " " << rows[i].name;
-    EXPECT_TRUE(lisp::registry_order("string!=", "string"));
-    EXPECT_FALSE(lisp::registry_order("string", "string!="));
-    EXPECT_TRUE(lisp::registry_order("string", "string-split"));
+        EXPECT_TRUE(app::registry_order(rows[i - 1].name, rows[i].name)) << rows[i - 1].name << " " << rows[i].name;
+    EXPECT_TRUE(app::registry_order("string!=", "string"));
+    EXPECT_FALSE(app::registry_order("string", "string!="));
+    EXPECT_TRUE(app::registry_order("string", "string-split"));
 }
 
 struct ConstantCase {
@@ -101,41 +102,15 @@ TEST_F(LispTest, ThousandsOfGlobalsStayFindable) {
 
 namespace {
 
-// A remembered text is trusted by its address only while no registered text
-// has been freed; after a free, an address that now holds another name
-// (a freed symbol's block handed out again) is not taken for the old one.
-struct Named {
-    const char* name;
-};
-
-const char* name_of(const Named* value) { return value->name; }
-
-void free_one_registered_text() { lisp::lifree(lisp::limalloc_copy("x", 1)); }
-
-TEST(NameCache, AnAddressHoldingAnotherNameAfterAFreeIsNotFound) {
-    lisp::NameCache<const Named*> cache;
-    Named alpha{"alpha"};
-    char text[8] = "alpha";
-    cache.remember(text, &alpha);
-    const Named* found = nullptr;
-    ASSERT_TRUE(cache.find(text, name_of, found));
-    EXPECT_EQ(found, &alpha);
-
-    std::strcpy(text, "beta");  // the address now holds another name
-    free_one_registered_text();
-    EXPECT_FALSE(cache.find(text, name_of, found));
-}
-
-TEST(NameCache, AnUnchangedTextIsStillFoundAfterAFree) {
-    lisp::NameCache<const Named*> cache;
-    Named alpha{"alpha"};
-    const char* text = "alpha";
-    cache.remember(text, &alpha);
-    free_one_registered_text();
-    const Named* found = nullptr;
-    ASSERT_TRUE(cache.find(text, name_of, found));
-    EXPECT_EQ(found, &alpha);
-    EXPECT_FALSE(cache.find("alpha-other-address", name_of, found));
+// A symbol cell points at the record of its name from the moment it is
+// read: a name read after another's text was freed (its block handed out
+// again) is never taken for the old one.
+TEST_F(LispTest, ASymbolReadAfterAnotherWasFreedIsItsOwn) {
+    eval("(setq alpha 1)");
+    lisp::collect_garbage(*interpreter);
+    eval("(setq beta 2)");
+    EXPECT_EQ(run("(list alpha beta)"), "(1 2)");
+    EXPECT_NE(messages().find("Garbage collecting"), std::string::npos);
 }
 
 }  // namespace

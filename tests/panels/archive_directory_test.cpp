@@ -108,8 +108,8 @@ TEST_F(ArchivePanelTest, ActivationReloadAndPainting) {
     top.setWindow(view.window());
     top.redraw();
     EXPECT_EQ(view.row(0).substr(0, zip().size()), zip());
-    EXPECT_EQ(view.row(2), painted(line_of(*top.getNth(1))));
-    EXPECT_NE(view.row(2).find(" 1980 lib/"), std::string::npos) << view.row(2);
+    EXPECT_EQ(view.row(2), painted_row(*top.getNth(1)));
+    EXPECT_NE(view.row(2).find(" lib/"), std::string::npos) << view.row(2);
 }
 
 TEST_F(ArchivePanelTest, WithoutListingOnlyParent) {
@@ -198,6 +198,42 @@ TEST_F(ArchiveGoPanel, AnotherArchiveAndTheOtherSideHaveTheirOwn) {
     EXPECT_EQ(set.listings[1], nullptr);
     EXPECT_NE(set.listings[0], nullptr);
     EXPECT_EQ(messages(), "");
+}
+
+// Names without a UTF-8 flag are read in the code page archive-name-code-page
+// names when the archive is entered: CP932 while it is unbound, and after a
+// message when it names no code page iconv knows.
+TEST_F(ArchiveGoPanel, TheCodePageComesFromTheInitFile) {
+    std::string dos = dir.at("dos.zip");
+    ASSERT_TRUE(testsupport::write_file(
+        dos, archivetests::zip_archive({{"Gr\x81\xE1" "e.txt", "x"}}, 0, 0, "", archivetests::ZipHost::Fat)));
+    go(dos);
+    ASSERT_NE(set.listings[0], nullptr);
+    EXPECT_EQ(set.listings[0]->codePage(), "CP932");
+    EXPECT_EQ(names(*set.panels[0]), (std::vector<std::string>{"..", "Gr\x81\xE1" "e.txt"}))
+        << "as code page 932 the two bytes are one character";
+
+    go(dir.path());
+    run("(setq archive-name-code-page \"CP437\")");
+    go(dos);
+    EXPECT_EQ(set.listings[0]->codePage(), "CP437");
+    EXPECT_EQ(names(*set.panels[0]), (std::vector<std::string>{"..", testsupport::cp932("Grüße.txt")}));
+    EXPECT_EQ(messages(), "");
+
+    go(dir.path());
+    run("(setq archive-name-code-page \"KLINGON\")");
+    go(dos);
+    EXPECT_EQ(set.listings[0]->codePage(), "CP932");
+    EXPECT_EQ(messages(), "archive-name-code-page: unknown code page \"KLINGON\"; CP932 is used\n");
+    go(dir.path());
+    run("(setq archive-name-code-page 437)");
+    go(dos);
+    EXPECT_EQ(set.listings[0]->codePage(), "CP932");
+    EXPECT_EQ(messages(), "archive-name-code-page: unknown code page \"437\"; CP932 is used\n");
+    go(dir.path());
+    run("(setq archive-name-code-page nil)");
+    go(dos);
+    EXPECT_EQ(messages(), "") << "nil: the default";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Reading archiver listings: the DOS-era line forms and this platform's
-// unzip, lhasa and tar forms, the three-state scan, and what is ignored.
+// unzip, lhasa, 7z, bsdtar and tar forms, the three-state scan, and what is
+// ignored.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -219,6 +220,130 @@ TEST(TarListingLine, LinksAreListedAsFiles) {
     EXPECT_EQ(soft[0].name, "./link_to_etc");
     EXPECT_TRUE(soft[0].symbolic_link);
     EXPECT_TRUE(soft[0].hard_link_target.empty());
+}
+
+// bsdtar -tv, read for LHA and for 7z, RAR, ISO, cpio and compressed tar.
+TEST(BsdtarListingLine, Forms) {
+    const LineCase cases[] = {
+        {"-rw-rw-rw-  0 0      0          39 Nov 13  2025 日本語のファイル.txt", "日本語のファイル.txt", 39, 2025, 11,
+         13, 0, 0, 0, A_ARCHIVE, "an older date: the year"},
+        {"-rw-r--r--  0 root   root        2 Dec 15 11:20 lib/a.c", "lib/a.c", 2, 2026, 12, 15, 11, 20, 0,
+         A_ARCHIVE, "a recent date: the time"},
+        {"-r--r--r--  2 0      0           2 Dec  1 09:05 sp ace [x]*.txt", "sp ace [x]*.txt", 2, 2026, 12, 1, 9,
+         5, 0, A_ARCHIVE | A_RONLY, "read-only; blanks and pattern characters in a name"},
+        {"drwxr-xr-x  0 0      0           0 Dec 15 11:20 lib", "lib/", 0, 2026, 12, 15, 11, 20, 0, A_ARCHIVE,
+         "a directory gets its '/'"},
+        {"dr-xr-xr-x  4 0      0        2048 Dec 15 11:20 .", "./", 2048, 2026, 12, 15, 11, 20, 0,
+         A_ARCHIVE | A_RONLY, "an ISO 9660 root (dropped later)"},
+        {"-rw-r--r--  0 root   root        1 Dec 15 11:20 sj\\203\\\\.txt\\n", "sj\x83\\.txt\n", 1, 2026, 12, 15,
+         11, 20, 0, A_ARCHIVE, "escapes undone"},
+        {"crw-r--r--  0 root   root      1,3 Dec 15 11:20 dev/null", "dev/null", 0, 2026, 12, 15, 11, 20, 0,
+         A_ARCHIVE | A_SYSTEM, "a device: a system file"},
+        {"-rw-r--r--+ 1 root   root        5 Dec 15 11:20 acl.txt", "acl.txt", 5, 2026, 12, 15, 11, 20, 0,
+         A_ARCHIVE, "an access control list marked"},
+        {"-rw-r--r--  0 0      0           5 Jan  1  2020 a Jan  1  2020 b", "a Jan  1  2020 b", 5, 2020, 1, 1, 0,
+         0, 0, A_ARCHIVE, "a name that looks like a date stays whole"},
+        {"bsdtar: Error exit delayed from previous errors.", nullptr, 0, 0, 0, 0, 0, 0, 0, 0, "a message"},
+        {"-rw-r--r--  0 0      0           5 Foo  1  2020 x", nullptr, 0, 0, 0, 0, 0, 0, 0, 0, "no month"},
+    };
+    for (ArchiveType type : {ArchiveType::Lha, ArchiveType::Iso, ArchiveType::ZstdTar})
+        for (const LineCase& c : cases) check(type, c);
+
+    auto lha = body_line(ArchiveType::Lha, cases[0].line);
+    ASSERT_EQ(lha.size(), 1u);
+    EXPECT_EQ(lha[0].encoding, panels::NameEncoding::Utf8);
+    EXPECT_TRUE(lha[0].dos_separators) << "LHA names may hold DOS separators bsdtar leaves alone";
+    auto iso = body_line(ArchiveType::Iso, cases[0].line);
+    ASSERT_EQ(iso.size(), 1u);
+    EXPECT_FALSE(iso[0].dos_separators);
+}
+
+TEST(BsdtarListingLine, LinksAndNoSeparators) {
+    auto hard = body_line(ArchiveType::Cpio, "-rw-r--r--  2 0      0           2 Dec 15 11:20 lib/a.c link to lib/hard.c");
+    ASSERT_EQ(hard.size(), 1u);
+    EXPECT_EQ(hard[0].name, "lib/a.c");
+    EXPECT_EQ(hard[0].hard_link_target, "lib/hard.c") << "cpio and ISO 9660 show hard links as plain files";
+    auto soft = body_line(ArchiveType::SevenZip, "lrwxrwxrwx  0 0      0           0 Dec 15 11:20 日本/link -> ../a.c");
+    ASSERT_EQ(soft.size(), 1u);
+    EXPECT_EQ(soft[0].name, "日本/link");
+    EXPECT_TRUE(soft[0].symbolic_link);
+
+    // bsdtar prints no separators: a listing that starts at once counts,
+    // in LHA as in the other types.
+    std::string output = "-rw-rw-rw-  0 0      0           1 Dec 15 11:20 a\n"
+                         "-rw-rw-rw-  0 0      0           1 Dec 15 11:20 b";
+    for (ArchiveType type : {ArchiveType::Lha, ArchiveType::Rar}) {
+        std::vector<std::string> names;
+        for (const ListedMember& m : panels::parse_listing(type, output, kToday)) names.push_back(m.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"a", "b"})) << static_cast<int>(type);
+    }
+}
+
+// 7z l -slt -ba, read for ZIP: one block of "key = value" lines per member.
+TEST(ZipListingLine, SevenZipBlocks) {
+    const std::string output =
+        "Path = \x83\x66\x81\x5B\x83\x5E\\\x95\x5C.txt\n"
+        "Folder = -\n"
+        "Size = 28\n"
+        "Packed Size = 28\n"
+        "Modified = 1996-03-15 12:20:34\n"
+        "Attributes = RA\n"
+        "Encrypted = -\n"
+        "Comment = x\n"
+        "Characteristics = \n"
+        "Host OS = FAT\n"
+        "\n"
+        "Path = 旗付き.txt\n"
+        "Size = 7\n"
+        "Modified = 2026-01-02 03:04:05.1234567\n"
+        "Attributes = HSA\n"
+        "Characteristics = UTF8\n"
+        "Host OS = NTFS\n"
+        "\n"
+        "Path = 日本\n"
+        "Folder = +\n"
+        "Size = 0\n"
+        "Modified = 2026-01-02 03:04:05\n"
+        "Attributes = D drwxr-xr-x\n"
+        "Characteristics = UT:MA:1 ux\n"
+        "Host OS = Unix\n"
+        "\n"
+        "Path = lnk\n"
+        "Comment = a = b\n"
+        "Attributes =  lrwxrwxrwx\n"
+        "Host OS = Unix\n"
+        "\n"
+        "Path = secret.txt\n"
+        "Size = 6\n"
+        "Attributes =  -r--r--r--\n"
+        "Encrypted = +\n"
+        "Host OS = Unix";  // the last block, ended by the output's end
+    auto members = panels::parse_listing(ArchiveType::Zip, output, kToday);
+    ASSERT_EQ(members.size(), 5u);
+    using panels::NameEncoding;
+    const ListedMember& dos = members[0];
+    EXPECT_EQ(dos.name, "\x83\x66\x81\x5B\x83\x5E\\\x95\x5C.txt") << "the bytes as 7z prints them";
+    EXPECT_EQ(dos.encoding, NameEncoding::CodePage);
+    EXPECT_TRUE(dos.dos_separators);
+    EXPECT_EQ(dos.size, 28);
+    EXPECT_EQ((std::vector<int>{dos.year, dos.month, dos.day, dos.hour, dos.minute, dos.second}),
+              (std::vector<int>{1996, 3, 15, 12, 20, 34}));
+    EXPECT_EQ(dos.attribute, A_RONLY | A_ARCHIVE);
+    EXPECT_FALSE(dos.encrypted);
+
+    EXPECT_EQ(members[1].encoding, NameEncoding::Utf8) << "the UTF-8 flag, whatever the host";
+    EXPECT_EQ(members[1].attribute, A_HIDDEN | A_SYSTEM | A_ARCHIVE);
+    EXPECT_EQ(members[1].second, 5) << "a fraction of a second is dropped";
+
+    EXPECT_EQ(members[2].name, "日本/");
+    EXPECT_EQ(members[2].encoding, NameEncoding::CodePageOrUtf8) << "no flag, Unix host";
+    EXPECT_FALSE(members[2].dos_separators);
+
+    EXPECT_EQ(members[3].name, "lnk") << "a comment line belongs to its block";
+    EXPECT_TRUE(members[3].symbolic_link);
+    EXPECT_EQ(members[4].name, "secret.txt");
+    EXPECT_TRUE(members[4].encrypted);
+    EXPECT_EQ(members[4].attribute, A_ARCHIVE | A_RONLY);
 }
 
 TEST(TarEscapes, EveryEscapeForm) {

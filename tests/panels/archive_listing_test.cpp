@@ -62,11 +62,16 @@ protected:
 };
 
 // One kind of archive of the example tree: how to make it.
+enum class Writer { Tool, Lha, Rar };
 struct Kind {
+    const char* label;                      // the test's name
     const char* archive;                    // file name, odd bytes included
-    std::vector<std::string> make;          // run in the source tree; {} : the LHA writer
-    int lha_level;
+    std::vector<std::string> make;          // run in the source tree, the archive inserted third
+    Writer writer = Writer::Tool;
+    int lha_level = 0;
 };
+
+void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.label; }
 
 class ArchiveKinds : public ArchiveListingTest, public ::testing::WithParamInterface<Kind> {};
 
@@ -74,9 +79,11 @@ TEST_P(ArchiveKinds, ExampleTreeListsAndExtracts) {
     const Kind& kind = GetParam();
     std::string src = example_tree();
     std::string archive = scratch.at(kind.archive);
-    if (kind.make.empty()) {
-        std::vector<Member> members = {{"lib/a.c", "int a;\n"}, {"lib/b.c", "int b;\n"}, {"lib2/c.c", "int c;\n"}};
+    std::vector<Member> members = {{"lib/a.c", "int a;\n"}, {"lib/b.c", "int b;\n"}, {"lib2/c.c", "int c;\n"}};
+    if (kind.writer == Writer::Lha) {
         ASSERT_TRUE(write_file(archive, archivetests::lzh_archive(members, kind.lha_level, kWhen)));
+    } else if (kind.writer == Writer::Rar) {
+        ASSERT_TRUE(write_file(archive, archivetests::rar_archive(members, kWhen)));
     } else {
         std::vector<std::string> make = kind.make;
         make.insert(make.begin() + 2, archive);
@@ -106,15 +113,25 @@ TEST_P(ArchiveKinds, ExampleTreeListsAndExtracts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Archives, ArchiveKinds,
-    ::testing::Values(Kind{"t.zip", {"zip", "-qr", "lib", "lib2"}, 0},
-                      Kind{"-odd [1]*?.ZIP", {"zip", "-qr", "lib", "lib2"}, 0},
-                      Kind{"t.tar", {"tar", "-cf", "lib", "lib2"}, 0},
-                      Kind{"t.tgz", {"tar", "-czf", "lib", "lib2"}, 0},
-                      Kind{"t.tar.gz", {"tar", "-czf", "lib", "lib2"}, 0},
-                      Kind{"t.tar.bz2", {"tar", "-cjf", "lib", "lib2"}, 0},
-                      Kind{"-odd [1].tar.xz", {"tar", "-cJf", "lib", "lib2"}, 0},
-                      Kind{"./dots.tar", {"tar", "-cf", "./lib", "./lib2"}, 0},
-                      Kind{"level0.lzh", {}, 0}, Kind{"level1.LZH", {}, 1}, Kind{"level2 [x].lha", {}, 2}));
+    ::testing::Values(Kind{"Zip", "t.zip", {"zip", "-qr", "lib", "lib2"}},
+                      Kind{"ZipWithPatternCharacters", "-odd [1]*?.ZIP", {"zip", "-qr", "lib", "lib2"}},
+                      Kind{"Tar", "t.tar", {"tar", "-cf", "lib", "lib2"}},
+                      Kind{"Tgz", "t.tgz", {"tar", "-czf", "lib", "lib2"}},
+                      Kind{"TarGz", "t.tar.gz", {"tar", "-czf", "lib", "lib2"}},
+                      Kind{"TarBz2", "t.tar.bz2", {"tar", "-cjf", "lib", "lib2"}},
+                      Kind{"TarXzWithPatternCharacters", "-odd [1].tar.xz", {"tar", "-cJf", "lib", "lib2"}},
+                      Kind{"TarOfDotPaths", "./dots.tar", {"tar", "-cf", "./lib", "./lib2"}},
+                      Kind{"LzhLevel0", "level0.lzh", {}, Writer::Lha, 0},
+                      Kind{"LzhLevel1", "level1.LZH", {}, Writer::Lha, 1},
+                      Kind{"LzhLevel2WithPatternCharacters", "level2 [x].lha", {}, Writer::Lha, 2},
+                      Kind{"SevenZip", "t.7z", {"bsdtar", "-cf", "--format=7zip", "lib", "lib2"}},
+                      Kind{"Iso", "t.iso", {"bsdtar", "-cf", "--format=iso9660", "lib", "lib2"}},
+                      Kind{"Cpio", "t.cpio", {"bsdtar", "-cf", "--format=cpio", "lib", "lib2"}},
+                      Kind{"TarZstd", "t.tar.zst", {"bsdtar", "-cf", "--zstd", "lib", "lib2"}},
+                      Kind{"Tzst", "t.tzst", {"bsdtar", "-cf", "--zstd", "lib", "lib2"}},
+                      Kind{"TarLz4", "-odd [1]*?.tar.lz4", {"bsdtar", "-cf", "--lz4", "lib", "lib2"}},
+                      Kind{"Rar", "t.rar", {}, Writer::Rar}),
+    [](const ::testing::TestParamInfo<Kind>& kind) { return std::string(kind.param.label); });
 
 // A member name with the archiver's wildcard characters, or one that looks
 // like an option, extracts that member and no other.
@@ -128,16 +145,27 @@ TEST_F(ArchiveListingTest, WildcardNamesMatchOnlyThemselves) {
     ASSERT_EQ(run_in(src, {"tar", "-cf", scratch.at("w.tar"), "--", "x[1].txt", "x1.txt", "a*b", "aqb", "-d",
                            "b\\c", "bc"}),
               0);
-    for (const std::string& archive : {zip, scratch.at("w.tar")}) {
-        ArchiveListing listing(archive);
-        ASSERT_EQ(listing.count(), 7) << archive;
+    // In an LHA name '\' separates, so "b\c" would be b/c there.
+    std::vector<Member> lha_members = members;
+    lha_members.erase(lha_members.begin() + 5);
+    std::string lzh = file("w.lzh", archivetests::lzh_archive(lha_members, 2, kWhen));
+    struct Case {
+        std::string archive;
+        std::vector<const char*> asked;
+    };
+    const Case cases[] = {{zip, {"x[1].txt", "a*b", "-d", "b\\c"}},
+                          {scratch.at("w.tar"), {"x[1].txt", "a*b", "-d", "b\\c"}},
+                          {lzh, {"x[1].txt", "a*b", "-d"}}};
+    for (const Case& c : cases) {
+        ArchiveListing listing(c.archive);
+        ASSERT_EQ(listing.count(), c.archive == lzh ? 6 : 7) << c.archive;
         std::string temp = listing.tempDir();
-        for (const char* name : {"x[1].txt", "a*b", "-d", "b\\c"}) {
+        for (const char* name : c.asked) {
             listing.extract(std::string("/") + name, false);
-            EXPECT_TRUE(exists_no_follow(temp + "/" + name)) << archive << ": " << name;
+            EXPECT_TRUE(exists_no_follow(temp + "/" + name)) << c.archive << ": " << name;
         }
         for (const char* other : {"x1.txt", "aqb", "bc"})
-            EXPECT_FALSE(exists_no_follow(temp + "/" + other)) << archive << ": " << other;
+            EXPECT_FALSE(exists_no_follow(temp + "/" + other)) << c.archive << ": " << other;
         EXPECT_EQ(read_file(temp + "/x[1].txt"), "bracket");
     }
 }
@@ -164,6 +192,69 @@ TEST_F(ArchiveListingTest, JapaneseMemberNamesShowAndExtract) {
     }
 }
 
+// Archives from elsewhere: names without a UTF-8 flag are read in the code
+// page the init file names; they show converted and are extracted under
+// their names in the system encoding (characters code page 932 lacks, as
+// escapes of their UTF-8 form).
+TEST_F(ArchiveListingTest, ArchivesFromElsewhereAreReadInTheirCodePage) {
+    enum class Format { DosZip, Lzh0, Lzh2 };
+    struct Case {
+        const char* code_page;
+        Format format;
+        std::string stored;
+        const char* name;  // UTF-8
+    };
+    const Case cases[] = {
+        {"CP437", Format::DosZip, "Gr\x81\xE1" "e.txt", "Grüße.txt"},
+        {"CP437", Format::Lzh2, "\x9A\xE0.txt", "Üα.txt"},
+        {"CP1252", Format::DosZip, "caf\xE9 \x80.txt", "café €.txt"},
+        {"GBK", Format::Lzh0, "\xD6\xD0\xCE\xC4\xBA\xBA.txt", "中文汉.txt"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Member> members = {{c.stored, c.name}};
+        std::string bytes = c.format == Format::DosZip
+                                ? archivetests::zip_archive(members, kWhen, 0, "", archivetests::ZipHost::Fat)
+                                : archivetests::lzh_archive(members, c.format == Format::Lzh0 ? 0 : 2, kWhen, 'M');
+        std::string archive = file(std::string(c.code_page) + (c.format == Format::DosZip ? ".zip" : ".lzh"), bytes);
+        ArchiveListing listing(archive, c.code_page);
+        std::string shown = testsupport::cp932(c.name);
+        EXPECT_EQ(entry_names(listing, ""), (std::vector<std::string>{shown})) << c.name;
+        listing.extract("/" + shown, false);
+        EXPECT_EQ(read_file(listing.tempDir() + "/" + c.name), c.name) << c.name;
+    }
+}
+
+// The code page reaches bsdtar inside an option text and must be one iconv
+// knows; anything else is refused with a message and code page 932 read.
+TEST_F(ArchiveListingTest, OnlyKnownPlainCodePagesAreUsed) {
+    EXPECT_EQ(panels::archive_code_page(""), "CP932");
+    EXPECT_EQ(panels::archive_code_page("CP437"), "CP437");
+    EXPECT_EQ(panels::archive_code_page("gbk"), "gbk");
+    for (const char* odd : {"NO-SUCH-PAGE", "CP932,compat-2x=1", "CP932//TRANSLIT"}) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(panels::archive_code_page(odd), "CP932") << odd;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  std::string("archive-name-code-page: unknown code page \"") + odd + "\"; CP932 is used\n");
+    }
+}
+
+// An encrypted ZIP member is listed; extracting it would need a password
+// that nobody can type, so it is never extracted (and nothing waits).
+TEST_F(ArchiveListingTest, EncryptedZipMembersAreListedButNeverExtracted) {
+    std::string src = scratch.at("enc");
+    mkdir(src.c_str(), 0755);
+    write_file(src + "/secret.txt", "secret");
+    write_file(src + "/plain.txt", "plain");
+    ASSERT_EQ(run_in(src, {"zip", "-q", "-P", "password", scratch.at("enc.zip"), "secret.txt"}), 0);
+    ASSERT_EQ(run_in(src, {"zip", "-q", scratch.at("enc.zip"), "plain.txt"}), 0);
+    ArchiveListing listing(scratch.at("enc.zip"));
+    EXPECT_EQ(entry_names(listing, ""), (std::vector<std::string>{"plain.txt", "secret.txt"}));
+    listing.extract("/secret.txt", false);
+    listing.extract("/plain.txt", false);
+    EXPECT_FALSE(exists_no_follow(listing.tempDir() + "/secret.txt"));
+    EXPECT_EQ(read_file(listing.tempDir() + "/plain.txt"), "plain");
+}
+
 // Absolute and ".." members are never listed, and extracting everything
 // listed writes nothing outside the temporary directory.
 TEST_F(ArchiveListingTest, TraversalMembersAreNeitherListedNorExtracted) {
@@ -179,7 +270,15 @@ TEST_F(ArchiveListingTest, TraversalMembersAreNeitherListedNorExtracted) {
     ASSERT_EQ(run_in(src, {"tar", "-cPf", scratch.at("trap.tar"), "--transform=s,^evil$,../evil,", "evil",
                            "good.txt"}),
               0);
-    for (const std::string& archive : {zip, scratch.at("trap.tar")}) {
+    ASSERT_EQ(run_in(src, {"bsdtar", "-cf", scratch.at("trap.tar.zst"), "--zstd", "-P", "-s", ",^evil$,../evil,",
+                           "evil", "good.txt"}),
+              0);
+    std::string lzh = file("trap.lzh", archivetests::lzh_archive({{"..\\evil", "e"},
+                                                                  {"/tmp/wex-absolute-evil", "a"},
+                                                                  {"ok\\..\\..\\evil2", "e"},
+                                                                  {"good.txt", "g"}},
+                                                                 0, kWhen));
+    for (const std::string& archive : {zip, scratch.at("trap.tar"), scratch.at("trap.tar.zst"), lzh}) {
         ArchiveListing listing(archive);
         ASSERT_EQ(listing.count(), 1) << archive;
         EXPECT_EQ(listing.member(0).entry.getName(), "good.txt");
@@ -232,9 +331,9 @@ TEST_F(ArchiveListingTest, RemovalTakesEverythingAndFollowsNoLink) {
 }
 
 // A member below a link in the archive would be written through the link:
-// tar and lhasa say which members are links, so such members are not
-// listed; unzip does not say, so extraction refuses to pass a link that an
-// earlier extraction made.
+// the archivers say which members are links, so such members are not
+// listed; and extraction refuses to pass a link that an earlier extraction
+// made.
 TEST_F(ArchiveListingTest, NothingIsWrittenThroughALinkFromTheArchive) {
     std::string outside = scratch.at("outside");
     mkdir(outside.c_str(), 0755);
@@ -256,7 +355,7 @@ TEST_F(ArchiveListingTest, NothingIsWrittenThroughALinkFromTheArchive) {
     tar.extract("/lnk", true);
 
     ArchiveListing zip(scratch.at("l.zip"));
-    EXPECT_EQ(entry_names(zip, ""), (std::vector<std::string>{"lnk", "lnk/"}));
+    EXPECT_EQ(entry_names(zip, ""), (std::vector<std::string>{"lnk"}));
     zip.extract("/lnk", false);
     EXPECT_FALSE(zip.staysInside("/lnk/evil", false));
     zip.extract("/lnk/evil", false);

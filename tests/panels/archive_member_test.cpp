@@ -9,6 +9,7 @@
 #include "panels/archive_member.h"
 #include "tests/support/lisp_fixture.h"
 #include "util/dbcs.h"
+#include "util/encoding.h"
 
 namespace {
 
@@ -70,6 +71,48 @@ TEST_F(ArchiveMemberTest, JapaneseNameIsConvertedLikeAnyName) {
     ASSERT_EQ(odd.size(), 1u);
     EXPECT_EQ(odd[0].raw, "bad-\xff\xfe");
     EXPECT_NE(odd[0].entry.getName(), "bad-\xff\xfe");
+}
+
+// How each form of listed name is read: the system encoding (tar), UTF-8
+// (bsdtar's output, flagged ZIP names), the archive's code page (ZIP names
+// from DOS hosts, byte for byte for code page 932), and UTF-8 or the code
+// page for unflagged names from other hosts. The archiver always gets the
+// bytes it listed.
+TEST_F(ArchiveMemberTest, EachNameEncodingIsReadAsItSays) {
+    using panels::NameEncoding;
+    struct Case {
+        std::string name;
+        NameEncoding encoding;
+        bool dos;
+        const char* code_page;
+        std::string shown;
+        const char* why;
+    };
+    const std::string so_dir = "\x83\x5C\x83\x74\x83\x67\\\x95\x5C\x8E\xA6.txt";  // ソフト\表示.txt
+    const Case cases[] = {
+        {"\xe6\x97\xa5.txt", NameEncoding::System, false, "CP932", testsupport::cp932("日.txt"), "tar: system"},
+        {"\xe6\x97\xa5.txt", NameEncoding::Utf8, false, "CP932", testsupport::cp932("日.txt"), "bsdtar, flag"},
+        {so_dir, NameEncoding::CodePage, true, "CP932", testsupport::cp932("ソフト/表示.txt"),
+         "DOS host: only the '\\' that is no trail byte separates"},
+        {so_dir, NameEncoding::CodePage, false, "CP932", so_dir, "Unix host: the bytes as they are"},
+        {"\x87\x9A.txt", NameEncoding::CodePage, false, "CP932", "\x87\x9A.txt", "a duplicate code is kept"},
+        {"\x87\x9A.txt", NameEncoding::CodePageOrUtf8, false, "CP932", "\x87\x9A.txt", "no UTF-8: the code page"},
+        {"\xe6\x97\xa5.txt", NameEncoding::CodePageOrUtf8, false, "CP932", testsupport::cp932("日.txt"),
+         "valid UTF-8 from a Unix host: UTF-8"},
+        {"Gr\x81\xE1" "e", NameEncoding::CodePage, true, "CP437", testsupport::cp932("Grüße"), "CP437"},
+        {"\xe6\x97\xa5.txt", NameEncoding::CodePage, false, "CP1252", testsupport::cp932("æ—¥.txt"),
+         "a DOS host's name is never taken for UTF-8"},
+    };
+    for (const Case& c : cases) {
+        ListedMember m = listed(c.name);
+        m.encoding = c.encoding;
+        m.dos_separators = c.dos;
+        util::CodePageNames code_page(c.code_page);
+        EXPECT_EQ(panels::shown_member_name(m, code_page), c.shown) << c.why;
+        auto members = panels::make_members({m}, code_page);
+        ASSERT_EQ(members.size(), 1u) << c.why;
+        EXPECT_EQ(members[0].raw, c.name) << c.why;
+    }
 }
 
 TEST_F(ArchiveMemberTest, KeptMembersInByteOrderLastDuplicateWins) {

@@ -18,8 +18,9 @@
 #include "panels/attribute_memory.h"
 #include "panels/directory_reader.h"
 #include "panels/file_entry.h"
-#include "panels/status_reader.h"
+#include "panels/record_status.h"
 #include "tests/panels/panel_fixture.h"
+#include "tests/support/fixture_tree.h"
 #include "util/file_attributes.h"
 
 namespace paneltests {
@@ -29,7 +30,7 @@ using panels::A_ARCHIVE;
 using panels::A_HIDDEN;
 using panels::AttributeMemory;
 
-constexpr int kFiles = 600;  // above kWorthRemembering
+constexpr int kFiles = 600;  // a directory large enough to be remembered
 constexpr std::int64_t kTenSeconds = 10'000'000'000;
 
 std::string file_name(int i) { return "f" + std::to_string(i); }
@@ -72,13 +73,15 @@ protected:
         struct stat self {};
         fstat(dirfd(handle), &self);
         AttributeMemory memory(self, panels::user_cache_folder());
+        panels::Recall recall;
+        recall.memory = &memory;
+        recall.read_started = panels::memory_clock();
+        panels::LocalTimeCache times;
         std::size_t reads = 0;
-        {
-            panels::StatusReader reader(dirfd(handle), listing() + "/", &memory);
-            while (dirent* entry = readdir(handle)) reader.add(entry->d_name);
-            reader.finish();
-            for (std::size_t i = 0; i < reader.size(); ++i) reader.get(i);
-            reads = reader.stored_reads();
+        while (dirent* entry = readdir(handle)) {
+            panels::look_at_record(dirfd(handle), entry->d_name, listing() + "/", times, &recall);
+            reads += recall.read_stored;
+            ++recall.position;
         }
         closedir(handle);
         return reads;
@@ -132,7 +135,7 @@ std::string flipped(std::string text, std::size_t at) {
 }
 
 void store(const std::string& path, const char* value) {
-    ASSERT_EQ(setxattr(path.c_str(), util::kAttributeXattrName, value, std::string(value).size(), 0), 0) << path;
+    ASSERT_EQ(setxattr(path.c_str(), testsupport::kStoredAttributeName, value, std::string(value).size(), 0), 0) << path;
 }
 
 TEST_F(AttributeMemoryTest, PlainEntriesAreNotAskedAgainAndChangesAreStillSeen) {
@@ -146,7 +149,7 @@ TEST_F(AttributeMemoryTest, PlainEntriesAreNotAskedAgainAndChangesAreStillSeen) 
 
     // Changing the attribute changes the entry's status-change time.
     store(at("f5"), "2");
-    ASSERT_EQ(removexattr(at("f3").c_str(), util::kAttributeXattrName), 0);
+    ASSERT_EQ(removexattr(at("f3").c_str(), testsupport::kStoredAttributeName), 0);
     std::map<std::string, unsigned> changed = read_listing();
     EXPECT_EQ(changed["f5"], A_HIDDEN);
     EXPECT_EQ(changed["f3"], A_ARCHIVE);
@@ -165,11 +168,19 @@ TEST_F(AttributeMemoryTest, EntriesChangedJustBeforeTheReadingAreNotRemembered) 
     EXPECT_EQ(reads_with_memory(), static_cast<std::size_t>(kFiles) + 2) << "every file, \".\" and \"..\"";
 }
 
-TEST_F(AttributeMemoryTest, SmallDirectoriesAreNotRemembered) {
-    TempDir small;
-    for (int i = 0; i < 10; ++i) small.file(file_name(i));
-    panels::read_directory(small.path(), [](const panels::DirectoryRecord&) {});
-    EXPECT_TRUE(memory_files().empty());
+// The documented threshold: a directory of 512 records or more, "." and
+// ".." counted, is remembered; one record fewer is not.
+TEST_F(AttributeMemoryTest, DirectoriesOf512RecordsAndMoreAreRemembered) {
+    constexpr int kThreshold = 512;
+    TempDir below;
+    for (int i = 0; i < kThreshold - 3; ++i) below.file(file_name(i));
+    panels::read_directory(below.path(), [](const panels::DirectoryRecord&) {});
+    EXPECT_TRUE(memory_files().empty()) << kThreshold - 1 << " records";
+
+    TempDir at_threshold;
+    for (int i = 0; i < kThreshold - 2; ++i) at_threshold.file(file_name(i));
+    panels::read_directory(at_threshold.path(), [](const panels::DirectoryRecord&) {});
+    EXPECT_EQ(memory_files().size(), 1u) << kThreshold << " records";
 }
 
 // A memory file that is not exactly what this directory's reading wrote

@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
-#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,7 +23,7 @@
 #include "lisp/cell.h"
 #include "lisp/interpreter.h"
 #include "panels/directory.h"
-#include "panels/status_reader.h"
+#include "panels/record_status.h"
 #include "tests/panels/panel_fixture.h"
 #include "tests/support/fixture_tree.h"
 #include "util/dos_time.h"
@@ -495,67 +494,15 @@ TEST_P(StoredAttributes, EveryEntryShowsWhatItsFileAloneGives) {
         EXPECT_EQ(entry.getAttribute(), alone) << entry.getName();
         EXPECT_EQ(entry.getSize(), status.st_size) << entry.getName();
         EXPECT_EQ(entry.getTime(), util::dos_timestamp(status.st_mtime).combined()) << entry.getName();
+        EXPECT_EQ(entry.modified().nanoseconds, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec)
+            << entry.getName();
+        EXPECT_EQ(entry.isLink(), entry.getName() == "dangling" || entry.getName().starts_with("link")) << entry.getName();
     }
 }
 
-// 1000 fillers make the reader start threads where there is more than one
-// processor.
+// 1000 fillers make a directory the attribute memory keeps.
 INSTANTIATE_TEST_SUITE_P(AloneAndOnThreads, StoredAttributes,
                          ::testing::Combine(::testing::Values(0, 1000), ::testing::Bool()));
-
-// The reader on threads gives every record what looking at it alone gives,
-// in any order of asking, and can be left before all are asked for, or
-// before every name is in.
-TEST(StatusReader, ThreadsAnswerAsOneRecordAtATimeDoes) {
-    TempDir dir;
-    // Times that differ from record to record and repeat: a kept local
-    // time must never stand for another.
-    for (int i = 0; i < 1200; ++i) dir.file("f" + std::to_string(i), i % 7, 1700000000 + (i % 3) * 5400 + (i % 2));
-    ASSERT_EQ(setxattr(dir.at("f7").c_str(), util::kAttributeXattrName, "4", 1, 0), 0);
-    ASSERT_EQ(symlink("f7", dir.at("link").c_str()), 0);
-    std::vector<std::string> names = {"f0", "f7", "link", "missing", "."};
-    for (int i = 1; i < 1200; ++i) names.push_back("f" + std::to_string(i));
-    DIR* handle = opendir(dir.path().c_str());
-    ASSERT_NE(handle, nullptr);
-    const std::string prefix = dir.path() + "/";
-    {
-        panels::StatusReader reader(dirfd(handle), prefix);
-        for (const std::string& name : names) reader.add(name.c_str());
-        reader.finish();
-        ASSERT_EQ(reader.size(), names.size());
-        cpu_set_t allowed;
-        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 1) {
-            EXPECT_GT(reader.thread_count(), 0u) << "the threaded path is what this test is for";
-        }
-        for (std::size_t k = 0; k < names.size(); ++k) {
-            std::size_t i = names.size() - 1 - k;  // the last chunks first
-            EXPECT_EQ(reader.name(i), names[i]);
-            panels::LocalTimeCache fresh;
-            panels::RecordStatus alone =
-                panels::look_at_record(dirfd(handle), names[i].c_str(), prefix, fresh);
-            const panels::RecordStatus& got = reader.get(i);
-            EXPECT_EQ(got.attribute, alone.attribute) << names[i];
-            EXPECT_EQ(got.size, alone.size) << names[i];
-            EXPECT_EQ(got.date, alone.date) << names[i];
-            EXPECT_EQ(got.time, alone.time) << names[i];
-        }
-        EXPECT_EQ(reader.get(1).attribute, A_SYSTEM);
-        EXPECT_EQ(reader.get(2).attribute, A_SYSTEM) << "the link shows its target's stored bits";
-        EXPECT_EQ(reader.get(3).attribute, A_SYSTEM) << "a vanished record is listed as a dangling link";
-        EXPECT_EQ(reader.get(5).size, 1);
-    }
-    {
-        panels::StatusReader left_early(dirfd(handle), prefix);
-        for (const std::string& name : names) left_early.add(name.c_str());
-        left_early.finish();
-        EXPECT_EQ(left_early.get(0).size, 0);
-    }
-    {
-        panels::StatusReader never_finished(dirfd(handle), prefix);
-        for (const std::string& name : names) never_finished.add(name.c_str());
-    }
-    closedir(handle);
-}
 
 // Installs a system-call filter that refuses getxattrat with EPERM, as
 // container filters do for calls they do not know.
@@ -604,12 +551,7 @@ TEST(LocalTimeCache, GivesEachTimeItsOwnStamp) {
     const std::time_t times[] = {base,      base + 1, base,      base + 16, base + 1,  base + 3600 * 24 * 200,
                                  base + 16, -86400,   base,      -86400 + 16, 0,       base + 1};
     panels::LocalTimeCache cache;
-    for (std::time_t seconds : times) {
-        util::DosTimestamp expected = util::dos_timestamp(seconds);
-        util::DosTimestamp got = cache.stamp(seconds);
-        EXPECT_EQ(got.date, expected.date) << seconds;
-        EXPECT_EQ(got.time, expected.time) << seconds;
-    }
+    for (std::time_t seconds : times) EXPECT_EQ(cache.stamp(seconds), util::local_stamp(seconds)) << seconds;
 }
 
 }  // namespace

@@ -18,16 +18,6 @@ source "$(dirname "$0")/../e2e/checks.sh"
 pane() { T capture-pane -p -t demo "$@"; }
 row() { pane | sed -n "$(($1 + 1))p"; }
 format() { T display-message -p -t demo "$1"; }
-wait_for() {  # text: waits up to 10 s for it on the pane
-    for _ in $(seq 1 200); do
-        pane | grep -qF -- "$1" && return 0
-        sleep 0.05
-    done
-    echo "FAIL timed out waiting for [$1]; the pane shows:"
-    pane
-    failures=$((failures + 1))
-    return 1
-}
 # The demo runs under a shell that writes its exit status (128 + n when
 # signal n ended it) and whether the terminal modes are as before; the shell
 # ignores SIGINT so that it goes on when the demo dies of one.
@@ -43,22 +33,7 @@ EOF
 start_demo() {  # [terminal type]
     rm -f "$work/status"
     T respawn-pane -k -t demo "DEMO_TERM=${1:-tmux-256color} sh '$work/run'"
-    wait_for READY
-}
-exit_status() {  # waits up to 10 s for the demo to end
-    for _ in $(seq 1 200); do
-        [[ -e "$work/status" ]] && { cat "$work/status"; return 0; }
-        sleep 0.05
-    done
-    echo "none"
-}
-# alternate_on as soon as tmux has read everything the demo wrote.
-alternate_screen() {
-    for _ in $(seq 1 40); do
-        [[ $(format '#{alternate_on}') == 0 ]] && break
-        sleep 0.05
-    done
-    format '#{alternate_on}'
+    wait_for_text READY
 }
 demo_pid() { row 0 | awk '{print $2}'; }
 
@@ -89,31 +64,31 @@ T send-keys -t demo BSpace BTab S-F1 C-F1 M-F1 Home End PPage NPage IC DC Up C-U
     F12 M-Up C-PPage M-DC C-Right
 T send-keys -t demo -l 'あ'
 expected="KEYS: 319 371 301 27 8 271 340 350 360 327 335 329 337 338 339 328 397 411 375 9 13 1 390 408 388 419 372 130 160"
-wait_for "160" && check "key codes" "$expected" "$(row 8)$(row 9)"
+check_soon "key codes" "$expected" 'echo "$(row 8)$(row 9)"'
 
 # The line editor: the cursor shows in its field while it waits for a key;
 # typed Japanese text arrives as code page 932 bytes and is edited whole.
 T send-keys -t demo e
-sleep 0.3
-check "cursor shown for the line editor" "1 3 10" "$(format '#{cursor_flag} #{cursor_x} #{cursor_y}')"
+check_soon "cursor shown for the line editor" "1 3 10" "format '#{cursor_flag} #{cursor_x} #{cursor_y}'"
 T send-keys -t demo -l '日本'
 T send-keys -t demo BSpace Home Right
 T send-keys -t demo -l 'x'
 T send-keys -t demo Enter
-wait_for "RESULT" && check "line editor result" "RESULT:axb日" "$(row 11)"
-check "cursor hidden again" "0" "$(format '#{cursor_flag}')"
+check_soon "line editor result" "RESULT:axb日" "row 11"
+check_soon "cursor hidden again" "0" "format '#{cursor_flag}'"
 
 # The hand-off: a program gets the ordinary screen, and afterwards the
 # whole screen is drawn again.
 T send-keys -t demo s
-wait_for CHILD-RAN && check "child runs outside the alternate screen" "0" "$(format '#{alternate_on}')"
-wait_for READY && check "screen repainted after the child" "A日本語B" "$(row 1)"
+wait_for_text CHILD-RAN
+check "child runs outside the alternate screen" "0" "$(format '#{alternate_on}')"
+check_soon "screen repainted after the child" "A日本語B" "row 1"
 check "keys row repainted" "$expected" "$(row 8)$(row 9)"
 
 # Normal end: the user's screen comes back.
 T send-keys -t demo q
 check "normal end status, terminal modes" "0 kept" "$(exit_status)"
-check "normal end leaves the alternate screen" "0" "$(alternate_screen)"
+check_soon "normal end leaves the alternate screen" "0" "format '#{alternate_on}'"
 check "user's screen back" "0" "$(pane | grep -c READY)"
 
 # On an 8-colour terminal a bright foreground is bold, and the rest the same.
@@ -129,7 +104,7 @@ for signal in TERM HUP INT QUIT SEGV ABRT; do
     kill -s "$signal" "$(demo_pid)"
     check "SIG$signal ends the program by the signal, terminal modes" "$((128 + $(kill -l "$signal"))) kept" \
         "$(exit_status)"
-    check "SIG$signal leaves the alternate screen" "0" "$(alternate_screen)"
+    check_soon "SIG$signal leaves the alternate screen" "0" "format '#{alternate_on}'"
     check "SIG$signal shows the user's screen" "0" "$(pane | grep -c READY)"
 done
 

@@ -68,6 +68,11 @@ private:
     std::string error_;
 };
 
+// The extended attribute that keeps a file's DOS attribute bits, by the
+// name the documents give it: a new name is a change of the documents (and
+// of every user's files) together with this line.
+constexpr const char* kStoredAttributeName = "user.wex.attrib";
+
 // File helpers for tests (paths in the system encoding).
 std::string read_file(const std::string& path);
 bool write_file(const std::string& path, std::string_view contents);

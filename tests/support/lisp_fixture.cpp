@@ -1,3 +1,4 @@
+#include "app/builtin_registry.h"
 #include "tests/support/lisp_fixture.h"
 
 #include "lisp/evaluator.h"
@@ -7,13 +8,15 @@
 namespace testsupport {
 
 void LispTest::SetUp() {
-    interpreter = std::make_unique<lisp::LispInterpreter>(12000);
+    interpreter = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
     ASSERT_TRUE(interpreter->ready());
+    hooks = std::make_unique<app::InstalledLispHooks>(*interpreter);
     lisp::set_message_target(&captured);
 }
 
 void LispTest::TearDown() {
     lisp::set_message_target(nullptr);
+    hooks.reset();
     interpreter.reset();
 }
 

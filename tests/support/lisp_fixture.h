@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/lisp_panel_hooks.h"
 #include "lisp/cell.h"
 #include "lisp/interpreter.h"
 #include "lisp/message.h"
@@ -47,6 +48,8 @@ protected:
     std::string messages();
 
     std::unique_ptr<lisp::LispInterpreter> interpreter;
+    // Panels made in a test ask the interpreter's hooks.
+    std::unique_ptr<app::InstalledLispHooks> hooks;
     CapturedMessages captured;
 };
 

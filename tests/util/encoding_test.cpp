@@ -164,3 +164,76 @@ TEST(LispSourceText, AUtf8CharacterAnywhereMakesTheSourceUtf8) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names an archive stores in a code page: the internal text, and its
+// outside form in a UTF-8 system.
+struct CodePageCase {
+    const char* codeset;
+    std::string stored;
+    std::string internal;
+    std::string utf8;  // what util::Converter("UTF-8") gives back
+    const char* why;
+};
+
+TEST(CodePageNames, Cp932IsTakenByteForByteOtherCodePagesThroughUnicode) {
+    const CodePageCase cases[] = {
+        {"CP932", "\x83\x5C\x83\x74\x83\x67\x95\x5C\x8E\xA6.txt", "\x83\x5C\x83\x74\x83\x67\x95\x5C\x8E\xA6.txt",
+         "ソフト表示.txt", "0x5C trail bytes stay inside their characters"},
+        {"cp932", "\xCA\xDD\xB6\xB8", "\xCA\xDD\xB6\xB8", "ﾊﾝｶｸ", "half-width katakana; the name in any case"},
+        {"CP932", "\x87\x40\x87\x9A", "\x87\x40\x87\x9A", "①∵", "NEC row 13, its duplicate of 81 E6 kept"},
+        {"CP932", "\xFA\x40\xED\x40", "\xFA\x40\xED\x40", "ⅰ纊", "IBM extension and NEC-selected IBM rows kept"},
+        {"CP932", "\xF0\x40", "\xF0\xF0@", "\xF0@", "a user-defined character would read as an escape"},
+        {"CP932", "\x85\x9F!", "\xF0\x85\xF0\x9F!", "\x85\x9F!", "an undefined pair: both bytes escaped"},
+        {"CP932", "\x80\xA0\xFD\xFE\xFF", "\xF0\x80\xF0\xA0\xF0\x40\xF0\x41\xF0\x42", "\x80\xA0\xFD\xFE\xFF",
+         "bytes that are no character"},
+        {"CP932", "a\x83", "a\xF0\x83", "a\x83", "a lead byte at the end"},
+        {"CP437", "\x9A\xE0.txt", "\xF0\xC3\xF0\x9C\x83\xBF.txt", "Üα.txt",
+         "Ü has no code page 932 form: escapes of its UTF-8 bytes; α has one"},
+        {"CP1252", "caf\xE9 \x80", "caf\xF0\xC3\xF0\xA9 \xF0\xE2\xF0\x82\xF0\xAC", "café €", "Western names"},
+        {"GBK", "\xD6\xD0\xCE\xC4\xBA\xBA", "\x92\x86\x95\xB6\xF0\xE6\xF0\xB1\xF0\x89", "中文汉",
+         "hanzi shared with Japanese become kanji"},
+        {"CP1252", "\x81x", "\xF0\x81x", "\x81x", "a byte the code page leaves undefined"},
+    };
+    util::Converter utf8("UTF-8");
+    for (const CodePageCase& c : cases) {
+        util::CodePageNames names(c.codeset);
+        ASSERT_TRUE(names.valid()) << c.codeset;
+        std::string internal = names.to_internal(c.stored);
+        EXPECT_EQ(internal, c.internal) << c.why;
+        EXPECT_EQ(utf8.to_external(internal), c.utf8) << c.why;
+    }
+}
+
+TEST(CodePageNames, AnUnknownCodePageReadsAsCp932) {
+    util::CodePageNames unknown("NO-SUCH-CODE-PAGE");
+    EXPECT_FALSE(unknown.valid());
+    EXPECT_EQ(unknown.to_internal("\x83\x5C"), "\x83\x5C");
+}
+
+// The limit of every Unicode round trip, and why names are taken byte for
+// byte where an archiver gives their bytes: code page 932 has two codes
+// for some characters (NEC row 13 and the IBM rows repeat others), and
+// from Unicode only one of them, the standard one, comes back.
+TEST(CodePageNames, DuplicateCodesComeBackInStandardFormThroughUnicode) {
+    struct Duplicate {
+        std::string kept;
+        std::string standard;
+    };
+    const Duplicate duplicates[] = {
+        {"\x87\x9A", "\x81\xE6"},  // because
+        {"\xFA\x5B", "\x81\xE6"},  // because, IBM row
+        {"\x87\x90", "\x81\xE0"},  // nearly equal
+        {"\xFA\x40", "\xEE\xEF"},  // small roman numeral one: the NEC-selected IBM code is lower
+    };
+    util::Converter utf8("UTF-8");
+    util::CodePageNames cp932("CP932");
+    for (const Duplicate& d : duplicates) {
+        EXPECT_EQ(cp932.to_internal(d.kept), d.kept);
+        std::string outside = utf8.to_external(d.kept);
+        EXPECT_EQ(utf8.to_internal(outside), d.standard) << outside;
+    }
+}
+
+}  // namespace

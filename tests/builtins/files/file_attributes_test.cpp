@@ -70,7 +70,7 @@ TEST_F(FileAttributes, StoredValueReplacesOnlyHiddenSystemAndArchive) {
         {"", util::kAttrArchive},
     };
     for (const Stored& c : cases) {
-        ASSERT_EQ(setxattr(file.c_str(), util::kAttributeXattrName, c.text, std::strlen(c.text), 0), 0);
+        ASSERT_EQ(setxattr(file.c_str(), testsupport::kStoredAttributeName, c.text, std::strlen(c.text), 0), 0);
         EXPECT_EQ(bits(FixtureTree::kReadOnly), c.bits) << '"' << c.text << '"';
     }
 }
@@ -79,7 +79,7 @@ TEST_F(FileAttributes, SettingStoresOnlyWhatDiffersFromTheNature) {
     const std::string file = tree.path(FixtureTree::kSpaces);
     char text[16] = {};
     EXPECT_EQ(util::set_file_attributes(file, util::kAttrHidden | util::kAttrReadOnly), util::SetAttributesResult::Ok);
-    EXPECT_EQ(getxattr(file.c_str(), util::kAttributeXattrName, text, sizeof text), 1);
+    EXPECT_EQ(getxattr(file.c_str(), testsupport::kStoredAttributeName, text, sizeof text), 1);
     EXPECT_STREQ(text, "2");
     struct stat status {};
     ASSERT_EQ(stat(file.c_str(), &status), 0);
@@ -87,7 +87,7 @@ TEST_F(FileAttributes, SettingStoresOnlyWhatDiffersFromTheNature) {
     EXPECT_EQ(bits(FixtureTree::kSpaces), util::kAttrHidden | util::kAttrReadOnly);
 
     EXPECT_EQ(util::set_file_attributes(file, util::kAttrArchive), util::SetAttributesResult::Ok);
-    EXPECT_EQ(getxattr(file.c_str(), util::kAttributeXattrName, text, sizeof text), -1);
+    EXPECT_EQ(getxattr(file.c_str(), testsupport::kStoredAttributeName, text, sizeof text), -1);
     EXPECT_EQ(errno, ENODATA);
     ASSERT_EQ(stat(file.c_str(), &status), 0);
     EXPECT_NE(status.st_mode & S_IWUSR, 0u);

@@ -1,0 +1,63 @@
+// Interned symbols: one record per name for the life of the interpreter.
+// A symbol cell points at the record of its name, and the record holds the
+// name's variable bindings and its function-table entry, so evaluating a
+// symbol or calling a function needs no lookup by name.
+//
+// Invariants:
+// - A record never moves and is never freed before the interpreter ends.
+// - A symbol cell keeps its own text (counted in the text registry as a
+//   text of its own); the record's name is the table's.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "lisp/cell.h"
+
+namespace lisp {
+
+struct Binding;
+struct FunctionEntry;
+
+struct Symbol {
+    std::string name;
+    std::vector<Binding*> bindings;  // level order, newest last (see variable_table.h)
+    int function = -1;               // function-table index, -1 for none
+    FunctionEntry* entry = nullptr;  // that entry, null for none
+};
+
+class SymbolTable {
+public:
+    SymbolTable() { symbols_.reserve(1024); }
+    SymbolTable(const SymbolTable&) = delete;
+    SymbolTable& operator=(const SymbolTable&) = delete;
+
+    // The record of name, made when there is none.
+    Symbol* intern(std::string_view name);
+    // The record of name, or null when the name was never interned.
+    Symbol* find(std::string_view name) const;
+
+    template <typename Fn>
+    void for_each(Fn fn) const {
+        for (const auto& [name, symbol] : symbols_) fn(*symbol);
+    }
+
+private:
+    std::unordered_map<std::string_view, std::unique_ptr<Symbol>> symbols_;  // keys view into Symbol::name
+};
+
+// The symbols of the interpreter that exists now (symbol cells are made
+// without an interpreter argument, as all cells are); null when there is
+// none.
+SymbolTable* current_symbols();
+void set_current_symbols(SymbolTable* symbols);
+
+// The record of a symbol cell's name.
+inline Symbol& symbol_of(const Cell* symbol) {
+    return symbol->symbol ? *symbol->symbol : *current_symbols()->intern(symbol->text);
+}
+
+}  // namespace lisp
