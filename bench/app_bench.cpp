@@ -22,6 +22,7 @@
 
 #include "app/builtin_registry.h"
 #include "bench/bench_tree.h"
+#include "bench/terminal_file.h"
 #include "app/app_state.h"
 #include "app/key_map.h"
 #include "app/main_loop.h"
@@ -215,29 +216,20 @@ BENCHMARK(BM_ResizeRelayout)->Unit(benchmark::kMillisecond);
 // 200 x 60 picture as an xterm would get it (to a file): what Ctrl-L, or a
 // resize, costs with the bytes for the terminal.
 void BM_RelayoutOnTerminal(benchmark::State& state) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* in = std::fopen("/dev/null", "r");
-    setenv("COLUMNS", "200", 1);
-    setenv("LINES", "60", 1);
-    screen::CursesBackend terminal;
-    if (!out || !in || !terminal.open(out, in, "xterm-256color")) {
+    benchsupport::TerminalToFile terminal(200, 60);
+    if (!terminal.open()) {
         state.SkipWithError("the terminal back end cannot open");
         return;
     }
-    {
-        DefaultProgram wex(tree(10000), terminal);
-        if (!wex.ready()) {
-            state.SkipWithError("the default wex.ini did not start");
-            return;
-        }
-        for (auto _ : state) {
-            wex.session().lay_out_again(true);
-            screen::scr_flush();
-        }
+    DefaultProgram wex(tree(10000), terminal.backend());
+    if (!wex.ready()) {
+        state.SkipWithError("the default wex.ini did not start");
+        return;
     }
-    terminal.close();
-    std::fclose(out);
-    std::fclose(in);
+    for (auto _ : state) {
+        wex.session().lay_out_again(true);
+        screen::scr_flush();
+    }
 }
 BENCHMARK(BM_RelayoutOnTerminal)->Unit(benchmark::kMillisecond);
 
@@ -246,32 +238,23 @@ BENCHMARK(BM_RelayoutOnTerminal)->Unit(benchmark::kMillisecond);
 // with the status line laid out away (Arg 0). What the status line adds to
 // a cursor move as the terminal gets it.
 void BM_CursorKeyOnTerminal(benchmark::State& state) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* in = std::fopen("/dev/null", "r");
-    setenv("COLUMNS", "80", 1);
-    setenv("LINES", "24", 1);
-    screen::CursesBackend terminal;
-    if (!out || !in || !terminal.open(out, in, "xterm-256color")) {
+    benchsupport::TerminalToFile terminal(80, 24);
+    if (!terminal.open()) {
         state.SkipWithError("the terminal back end cannot open");
         return;
     }
-    {
-        const char* no_status = "(defun layout-screen () (calc-screen-size) (setq status-line-height 0)) (layout-screen)";
-        DefaultProgram wex(tree(10000), terminal, state.range(0) ? "" : no_status);
-        if (!wex.ready()) {
-            state.SkipWithError("the default wex.ini did not start");
-            return;
-        }
-        for (auto _ : state) {
-            wex.key(screen::K_DOWN);
-            wex.key(screen::K_UP);
-        }
-        state.SetItemsProcessed(state.iterations() * 2);
-        state.SetLabel("per key: Down, Up");
+    const char* no_status = "(defun layout-screen () (calc-screen-size) (setq status-line-height 0)) (layout-screen)";
+    DefaultProgram wex(tree(10000), terminal.backend(), state.range(0) ? "" : no_status);
+    if (!wex.ready()) {
+        state.SkipWithError("the default wex.ini did not start");
+        return;
     }
-    terminal.close();
-    std::fclose(out);
-    std::fclose(in);
+    for (auto _ : state) {
+        wex.key(screen::K_DOWN);
+        wex.key(screen::K_UP);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    state.SetLabel("per key: Down, Up");
 }
 BENCHMARK(BM_CursorKeyOnTerminal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
