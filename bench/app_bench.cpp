@@ -20,18 +20,18 @@
 #include <memory>
 #include <string>
 
-#include "app/builtin_registry.h"
-#include "bench/bench_tree.h"
-#include "bench/terminal_file.h"
 #include "app/app_state.h"
 #include "app/key_map.h"
 #include "app/main_loop.h"
 #include "app/screen_session.h"
+#include "bench/bench_tree.h"
+#include "bench/terminal_file.h"
 #include "lisp/collector.h"
 #include "lisp/evaluator.h"
 #include "lisp/interpreter.h"
 #include "lisp/message.h"
 #include "panels/directory.h"
+#include "program/builtin_registry.h"
 #include "screen/curses_backend.h"
 #include "screen/keyboard.h"
 #include "screen/keys.h"
@@ -51,7 +51,7 @@ class Program {
 public:
     explicit Program(const std::string& directory, const char* layout = "") : backend_(120, 40) {
         util::nls_init();
-        interpreter_ = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
+        interpreter_ = std::make_unique<lisp::LispInterpreter>(12000, program::builtin_registry());
         keys_ = std::make_unique<app::KeyMap>(*interpreter_);
         app::app_state().key_map = keys_.get();
         evaluate(*interpreter_,
@@ -149,7 +149,7 @@ public:
     // settings: Lisp evaluated after the init file, before the screen opens.
     DefaultProgram(const std::string& directory, screen::VideoBackend& backend, const char* settings = "") {
         util::nls_init();
-        interpreter_ = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
+        interpreter_ = std::make_unique<lisp::LispInterpreter>(12000, program::builtin_registry());
         keys_ = std::make_unique<app::KeyMap>(*interpreter_);
         app::app_state().key_map = keys_.get();
         loaded_ = lisp::load_file(*interpreter_, WEX_DEFAULT_INIT) == 0;
@@ -261,7 +261,7 @@ BENCHMARK(BM_CursorKeyOnTerminal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
 // An interpreter that has loaded the default wex.ini.
 class DefaultInit {
 public:
-    DefaultInit() : interpreter_(12000, app::builtin_registry()), keys_(interpreter_) {
+    DefaultInit() : interpreter_(12000, program::builtin_registry()), keys_(interpreter_) {
         util::nls_init();
         app::app_state().key_map = &keys_;
         loaded_ = lisp::load_file(interpreter_, WEX_DEFAULT_INIT) == 0;
