@@ -1,5 +1,7 @@
 // The state of the running program: its windows, its panels and the layout
-// they were made from. One instance per run.
+// they were made from. The program makes one and hands it to its
+// interpreter as the host, so that every built-in reaches it through the
+// interpreter it is given.
 #pragma once
 
 #include <array>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "app/interrupt_watch.h"
+#include "lisp/interpreter.h"
 #include "panels/panel_set.h"
 #include "screen/window_handle.h"
 
@@ -25,7 +28,7 @@ constexpr int kFirstScriptWindow = 4;
 constexpr int kDefaultColumns = 80;
 constexpr int kDefaultRows = 25;
 
-struct AppState {
+struct AppState : lisp::Host {
     std::array<std::unique_ptr<screen::Window>, kWindowCount> window_table;
     panels::PanelSet panel_set;
     int active_panel = 0;
@@ -48,6 +51,8 @@ struct AppState {
     screen::Window* window(int number);
 };
 
-AppState& app_state();
+// The state of the program an interpreter runs in; the program set it as
+// the interpreter's host before any built-in runs.
+inline AppState& state_of(lisp::LispInterpreter& interpreter) { return static_cast<AppState&>(*interpreter.host); }
 
 }  // namespace app

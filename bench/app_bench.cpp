@@ -51,8 +51,9 @@ public:
     explicit Program(const std::string& directory, const char* layout = "") : backend_(120, 40) {
         util::nls_init();
         interpreter_ = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
+        interpreter_->host = &state_;
         keys_ = std::make_unique<app::KeyMap>(*interpreter_);
-        app::app_state().key_map = keys_.get();
+        state_.key_map = keys_.get();
         evaluate(*interpreter_,
                  "(defun redraw-all () (redraw 0) (redraw 1))"
                  "(defun hidden-file-p (name attribute) (!= 0 (logand attribute A_HIDDEN)))"
@@ -66,25 +67,26 @@ public:
                  "(global-set-key nil K_HOME '(beginning-of-buffer))");
         evaluate(*interpreter_, layout);
         screen::set_key_source(&backend_);
-        session_ = std::make_unique<app::ScreenSession>(*interpreter_, app::app_state(), *keys_);
+        session_ = std::make_unique<app::ScreenSession>(*interpreter_, state_, *keys_);
         session_->start(backend_, directory, directory);
     }
     ~Program() {
         session_->finish();
         session_.reset();
         screen::set_key_source(nullptr);
-        app::app_state() = app::AppState{};
+        state_.key_map = nullptr;
         keys_.reset();
         interpreter_.reset();
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    void key(int code) { app::run_key(*interpreter_, app::app_state(), *keys_, code); }
+    void key(int code) { app::run_key(*interpreter_, state_, *keys_, code); }
     void run(const char* text) { evaluate(*interpreter_, text); }
 
 private:
     screen::MemoryBackend backend_;
+    app::AppState state_;
     std::unique_ptr<lisp::LispInterpreter> interpreter_;
     std::unique_ptr<app::KeyMap> keys_;
     std::unique_ptr<app::ScreenSession> session_;
@@ -149,19 +151,20 @@ public:
     DefaultProgram(const std::string& directory, screen::VideoBackend& backend, const char* settings = "") {
         util::nls_init();
         interpreter_ = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
+        interpreter_->host = &state_;
         keys_ = std::make_unique<app::KeyMap>(*interpreter_);
-        app::app_state().key_map = keys_.get();
+        state_.key_map = keys_.get();
         loaded_ = lisp::load_file(*interpreter_, WEX_DEFAULT_INIT) == 0;
         evaluate(*interpreter_, settings);
         lisp::set_message_target(&quiet_);
-        session_ = std::make_unique<app::ScreenSession>(*interpreter_, app::app_state(), *keys_);
+        session_ = std::make_unique<app::ScreenSession>(*interpreter_, state_, *keys_);
         started_ = loaded_ && session_->start(backend, directory, directory);
     }
     ~DefaultProgram() {
         session_->finish();
         session_.reset();
         lisp::set_message_target(nullptr);
-        app::app_state() = app::AppState{};
+        state_.key_map = nullptr;
         keys_.reset();
         interpreter_.reset();
     }
@@ -170,13 +173,14 @@ public:
 
     bool ready() const { return started_; }
     app::ScreenSession& session() { return *session_; }
-    void key(int code) { app::run_key(*interpreter_, app::app_state(), *keys_, code); }
+    void key(int code) { app::run_key(*interpreter_, state_, *keys_, code); }
 
 private:
     struct Quiet : lisp::MessageTarget {
         bool write_message_window(const char*) override { return true; }
         bool write_background_last_row(const char*) override { return true; }
     } quiet_;
+    app::AppState state_;
     std::unique_ptr<lisp::LispInterpreter> interpreter_;
     std::unique_ptr<app::KeyMap> keys_;
     std::unique_ptr<app::ScreenSession> session_;
@@ -280,10 +284,11 @@ class DefaultInit {
 public:
     DefaultInit() : interpreter_(12000, app::builtin_registry()), keys_(interpreter_) {
         util::nls_init();
-        app::app_state().key_map = &keys_;
+        interpreter_.host = &state_;
+        state_.key_map = &keys_;
         loaded_ = lisp::load_file(interpreter_, WEX_DEFAULT_INIT) == 0;
     }
-    ~DefaultInit() { app::app_state() = app::AppState{}; }
+    ~DefaultInit() { state_.key_map = nullptr; }
     DefaultInit(const DefaultInit&) = delete;
     DefaultInit& operator=(const DefaultInit&) = delete;
 
@@ -291,6 +296,7 @@ public:
     lisp::LispInterpreter& interpreter() { return interpreter_; }
 
 private:
+    app::AppState state_;
     lisp::LispInterpreter interpreter_;
     app::KeyMap keys_;
     bool loaded_ = false;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "app/app_state.h"
 #include "app/builtin_registry.h"
 #include "app/lisp_panel_hooks.h"
 #include "app/status_line.h"
@@ -49,6 +50,7 @@ public:
 // hidden, colours by kind of entry.
 struct Hooks {
     Hooks() : interpreter(12000, app::builtin_registry()) {
+        interpreter.host = &program;
         lisp::set_message_target(&silent);
         run("(defun hidden-file-p (name attr) (not (zerop (logand attr A_HIDDEN))))");
         run("(defun decide-file-color (name attr)"
@@ -60,6 +62,7 @@ struct Hooks {
     void run(const char* text) { lisp::eval(interpreter, lisp::read_from_string(interpreter, text)); }
 
     Silent silent;
+    app::AppState program;
     lisp::LispInterpreter interpreter;
     app::InstalledLispHooks hooks{interpreter};
 };

@@ -30,7 +30,7 @@ const char* text_of(Cell* cell) { return lisp::is_string(cell) && cell->text ? c
 // in the prompt named by history (kept across runs). The text, or nil.
 Cell* bi_prompt_line(LispInterpreter& interpreter, Cell* args, int count) {
     if (count < 4 || count > 7) return lisp::usage_error(interpreter, "(prompt-line w x y dx [str history attr])\n");
-    screen::Window* window = app::app_state().window(lisp::int_value(lisp::argument(args, 0)));
+    screen::Window* window = app::state_of(interpreter).window(lisp::int_value(lisp::argument(args, 0)));
     if (!window) return nullptr;
     const char* initial = text_of(lisp::argument(args, 4));
     const char* history_name = text_of(lisp::argument(args, 5));

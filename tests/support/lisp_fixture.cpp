@@ -10,6 +10,7 @@ namespace testsupport {
 void LispTest::SetUp() {
     interpreter = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
     ASSERT_TRUE(interpreter->ready());
+    interpreter->host = &app_state;
     hooks = std::make_unique<app::InstalledLispHooks>(*interpreter);
     lisp::set_message_target(&captured);
 }
