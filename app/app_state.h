@@ -9,9 +9,12 @@
 #include <string>
 
 #include "app/interrupt_watch.h"
+#include "app/operation_feedback.h"
+#include "app/prompt_history.h"
 #include "lisp/interpreter.h"
 #include "panels/panel_set.h"
 #include "screen/window_handle.h"
+#include "util/terminal_handoff.h"
 
 namespace app {
 
@@ -39,6 +42,13 @@ struct AppState : lisp::Host {
     KeyMap* key_map = nullptr;   // not owned; exists while the interpreter does
     std::string exe_directory;   // with a trailing '/', or empty
     InterruptWatch interrupt_watch;  // Ctrl-G for the command that runs
+    PromptHistory prompt_history;    // the prompts' texts, kept across runs
+    // The keys and the screen of a long file operation, while the screen
+    // is open (nullptr: none); not owned.
+    OperationFeedback* operation_feedback = nullptr;
+    // The terminal's hand-off to a program that uses it, while the screen
+    // is open (nullptr: none); not owned.
+    util::TerminalHandoff* terminal_handoff = nullptr;
     // The status line under the panels, when the layout has one; not a
     // window scripts can name.
     std::unique_ptr<screen::Window> status_window;

@@ -56,11 +56,13 @@ int run_full_screen(LispRuntime& lisp, const CommandLine& line) {
     }
     FlushBeforeWait keys(terminal, terminal);
     screen::set_key_source(&keys);
+    lisp.state.terminal_handoff = &terminal.handoff();
     {
         ScreenSession session(*lisp.interpreter, lisp.state, *lisp.keys);
         if (session.start(terminal, line.left_directory, line.right_directory)) session.run();
         session.finish();
     }
+    lisp.state.terminal_handoff = nullptr;
     screen::set_key_source(nullptr);
     terminal.close();
     return kExitOk;

@@ -82,7 +82,7 @@ bool ScreenSession::start(screen::VideoBackend& backend, const std::string& left
     // From now on Ctrl-G can stop a command that runs too long.
     state_.interrupt_watch.command_started();
     interpreter_.interrupt_source = &state_.interrupt_watch;
-    builtins::set_operation_feedback(&operation_keys_);
+    state_.operation_feedback = &operation_keys_;
     interpreter_.quiet_collections = true;
     // The first picture reaches the display as one update.
     screen::ScreenUpdate update;
@@ -200,7 +200,7 @@ void ScreenSession::finish() {
     }
     lisp::set_message_target(nullptr);
     interpreter_.interrupt_source = nullptr;
-    builtins::set_operation_feedback(nullptr);
+    state_.operation_feedback = nullptr;
     interpreter_.quiet_collections = false;
     destroy_script_windows();
     screen::scr_close();
