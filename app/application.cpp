@@ -13,7 +13,6 @@
 #include "app/exe_directory.h"
 #include "app/flush_before_wait.h"
 #include "app/key_map.h"
-#include "app/lisp_panel_hooks.h"
 #include "app/screen_session.h"
 #include "lisp/collector.h"
 #include "lisp/interpreter.h"
@@ -35,11 +34,8 @@ struct LispRuntime {
     AppState state;
     std::unique_ptr<lisp::LispInterpreter> interpreter;
     std::unique_ptr<KeyMap> keys;
-    // Panels made while the init file runs ask its hooks as well.
-    std::unique_ptr<InstalledLispHooks> hooks;
 
     ~LispRuntime() {
-        hooks.reset();
         state.key_map = nullptr;
         keys.reset();
         interpreter.reset();
@@ -108,7 +104,6 @@ int run(int argc, char** argv) {
     AppState& state = lisp.state;
     lisp.interpreter->host = &state;
     lisp.keys = std::make_unique<KeyMap>(*lisp.interpreter);
-    lisp.hooks = std::make_unique<InstalledLispHooks>(*lisp.interpreter);
     state.key_map = lisp.keys.get();
     state.exe_directory = find_exe_directory(argv[0], std::getenv("PATH"));
     if (lisp::load_file(*lisp.interpreter, state.exe_directory + "wex.ini") != 0) return kExitNoInitFile;

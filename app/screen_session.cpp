@@ -87,6 +87,7 @@ bool ScreenSession::start(screen::VideoBackend& backend, const std::string& left
     // The first picture reaches the display as one update.
     screen::ScreenUpdate update;
     make_windows();
+    state_.panel_set.hooks = &hooks_;
     make_panels(left, right);
     running_session = this;
     screen::set_resize_handler(on_resize);
@@ -198,6 +199,7 @@ void ScreenSession::finish() {
         screen::ScreenUpdate update;
         tear_down_windows();
     }
+    state_.panel_set.hooks = nullptr;
     lisp::set_message_target(nullptr);
     interpreter_.interrupt_source = nullptr;
     state_.operation_feedback = nullptr;

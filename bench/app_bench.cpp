@@ -294,11 +294,13 @@ public:
 
     bool loaded() const { return loaded_; }
     lisp::LispInterpreter& interpreter() { return interpreter_; }
+    app::LispPanelHooks& hooks() { return hooks_; }
 
 private:
     app::AppState state_;
     lisp::LispInterpreter interpreter_;
     app::KeyMap keys_;
+    app::LispPanelHooks hooks_{interpreter_};
     bool loaded_ = false;
 };
 
@@ -358,7 +360,7 @@ void BM_DefaultInitReadAndSort(benchmark::State& state) {
     }
     std::string dir = tree(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        panels::Directory panel(dir);
+        panels::Directory panel(dir, init.hooks());
         benchmark::DoNotOptimize(panel.getNumberOfFiles());
         state.PauseTiming();
         lisp::collect_garbage(init.interpreter());
@@ -374,7 +376,7 @@ void BM_DefaultInitSort(benchmark::State& state) {
         state.SkipWithError("the default wex.ini did not load");
         return;
     }
-    panels::Directory panel(tree(100000));
+    panels::Directory panel(tree(100000), init.hooks());
     for (auto _ : state) {
         panel.sort(panels::ST_NAME);
         state.PauseTiming();

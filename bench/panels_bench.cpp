@@ -64,7 +64,7 @@ struct Hooks {
     Silent silent;
     app::AppState program;
     lisp::LispInterpreter interpreter;
-    app::InstalledLispHooks hooks{interpreter};
+    app::LispPanelHooks hooks{interpreter};
 };
 
 // The panels' memory of large directories goes to a cache folder of the
@@ -116,7 +116,7 @@ void BM_ReadWithHooks(benchmark::State& state) {
     std::string dir = tree(static_cast<int>(state.range(0)));
     Hooks hooks;
     for (auto _ : state) {
-        panels::Directory panel(dir);
+        panels::Directory panel(dir, hooks.hooks);
         benchmark::DoNotOptimize(panel.getNumberOfFiles());
         state.PauseTiming();
         lisp::collect_garbage(hooks.interpreter);  // the main loop's collection between commands
@@ -142,12 +142,13 @@ void BM_TwoPanelsOnOneDirectory(benchmark::State& state) {
               "  (cond ((string-tail= name \".sh\" \".py\") color-directory)"
               "        ((!= 0 (logand attr A_DIR)) color-directory)"
               "        (t color-file)))");
-    { panels::Directory first(dir); }  // the attribute memory filled, as after a first visit
+    { panels::Directory first(dir, hooks.hooks); }  // the attribute memory filled, as after a first visit
     for (auto _ : state) {
         std::vector<panels::DirectoryRecord> records;
         if (shared) panels::list_directory(dir, records);
         auto panel = [&] {
-            return shared ? std::make_unique<panels::Directory>(dir, records) : std::make_unique<panels::Directory>(dir);
+            return shared ? std::make_unique<panels::Directory>(dir, records, hooks.hooks)
+                          : std::make_unique<panels::Directory>(dir, hooks.hooks);
         };
         auto left = panel();
         auto right = panel();

@@ -21,7 +21,7 @@ class ArchiveDirectory : public Directory {
 public:
     // listing belongs to the panel's side and outlives the panel; null gives
     // a panel holding only "..".
-    ArchiveDirectory(const std::string& path, ArchiveListing* listing);
+    ArchiveDirectory(const std::string& path, ArchiveListing* listing, PanelHooks& hooks = no_hooks());
     ~ArchiveDirectory() override;
 
     bool getNameOnCursor(std::string& out) override;

@@ -11,7 +11,7 @@ void LispTest::SetUp() {
     interpreter = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
     ASSERT_TRUE(interpreter->ready());
     interpreter->host = &app_state;
-    hooks = std::make_unique<app::InstalledLispHooks>(*interpreter);
+    hooks = std::make_unique<app::LispPanelHooks>(*interpreter);
     lisp::set_message_target(&captured);
 }
 

@@ -51,8 +51,8 @@ protected:
     // The program's state the built-ins reach, host of the interpreter.
     app::AppState app_state;
     std::unique_ptr<lisp::LispInterpreter> interpreter;
-    // Panels made in a test ask the interpreter's hooks.
-    std::unique_ptr<app::InstalledLispHooks> hooks;
+    // The interpreter's hooks, for the panels a test makes.
+    std::unique_ptr<app::LispPanelHooks> hooks;
     CapturedMessages captured;
 };
 
