@@ -37,6 +37,9 @@ void hide_and_destroy(AppState& state, int number) {
     entry(state, number).reset();
 }
 
+// The session that opened the screen: the resize handler and the frame
+// hook are plain functions the screen calls in the middle of a key read,
+// and there is one screen per process.
 ScreenSession* running_session = nullptr;
 
 void on_resize() {
