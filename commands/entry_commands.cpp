@@ -5,18 +5,13 @@
 
 #include "app/app_state.h"
 #include "builtins/lisp_quantities.h"
+#include "commands/family.h"
 #include "lisp/message.h"
 #include "panels/directory.h"
 #include "util/dbcs.h"
 #include "util/encoding.h"
 
 namespace commands {
-
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::kAnyArity;
-using lisp::LispInterpreter;
-using panels::Directory;
 
 namespace {
 

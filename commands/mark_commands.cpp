@@ -5,14 +5,11 @@
 #include <unordered_set>
 
 #include "app/app_state.h"
+#include "commands/family.h"
 #include "lisp/message.h"
 #include "panels/directory.h"
 
 namespace commands {
-
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::LispInterpreter;
 
 namespace {
 

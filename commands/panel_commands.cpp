@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "commands/family.h"
 #include "lisp/message.h"
 #include "panels/directory.h"
 #include "panels/panel_set.h"
@@ -11,12 +12,6 @@
 #include "util/path.h"
 
 namespace commands {
-
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::kAnyArity;
-using lisp::LispInterpreter;
-using panels::Directory;
 
 namespace {
 

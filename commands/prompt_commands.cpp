@@ -4,17 +4,13 @@
 
 #include "app/app_state.h"
 #include "commands/path_completion.h"
+#include "commands/family.h"
 #include "lisp/message.h"
 #include "screen/cell.h"
 #include "screen/line_editor.h"
 #include "screen/window_handle.h"
 
 namespace commands {
-
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::kAnyArity;
-using lisp::LispInterpreter;
 
 namespace {
 

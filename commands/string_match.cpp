@@ -7,14 +7,11 @@
 
 #include "commands/regex_cost.h"
 #include "commands/regex_repeats.h"
+#include "commands/family.h"
 #include "lisp/message.h"
 #include "util/dbcs.h"
 
 namespace commands {
-
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::LispInterpreter;
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "app/app_state.h"
 #include "builtins/strings.h"
+#include "commands/family.h"
 #include "lisp/message.h"
 #include "screen/line_editor.h"
 #include "screen/screen.h"
@@ -17,11 +18,6 @@
 #include "screen/window_handle.h"
 
 namespace commands {
-
-using lisp::Cell;
-using lisp::FunctionKind;
-using lisp::kAnyArity;
-using lisp::LispInterpreter;
 
 namespace {
 
