@@ -18,11 +18,6 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit
 command -v zip >/dev/null 2>&1 || { echo "zip is not installed: skipped"; exit 77; }
 export LC_ALL=C.UTF-8
 
-socket="wex-archive-$$-$RANDOM"
-T() { tmux -L "$socket" "$@"; }
-work=$(mktemp -d)
-trap 'T kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
-
 source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex; }
 temp_dirs() { find "$work/tmp" -mindepth 1 -maxdepth 1 -name '#wex*' | wc -l; }

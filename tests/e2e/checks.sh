@@ -3,11 +3,19 @@
 # finish_checks. A wait that never sees what it waits for is a failure.
 #
 # The scripts run wex in the tmux session "wex" of their own server, reached
-# through their function T (tmux with the script's socket); pane prints the
-# pane. The key helpers take wex's process id from $work/pid.
+# through T (below); each defines pane, which prints the pane. The key
+# helpers take wex's process id from $work/pid.
 
 failures=0
 skipped=0
+
+# The script's own tmux server, which T runs tmux on, and its work
+# directory; both go when the script ends (a script with more to clean up
+# sets its own trap after sourcing this).
+socket="wex-$(basename "$0" .sh)-$$-$RANDOM"
+T() { tmux -L "$socket" "$@"; }
+work=$(mktemp -d)
+trap 'T kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
 
 # The line wex writes to its standard error at start, and nothing else.
 banner="wex.exe  build #322 (Tue Mar  5 16:55:37 UTC 1996)"

@@ -16,9 +16,7 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit
 [[ -x $wex && -f $(dirname "$wex")/wex.ini ]] || { echo "FAIL no wex with wex.ini at $wex"; exit 1; }
 export LC_ALL=C.UTF-8
 
-socket="wex-comfort-$$-$RANDOM"
-T() { tmux -L "$socket" "$@"; }
-work=$(mktemp -d)
+source "$(dirname "$0")/checks.sh"
 chmod 755 "$work"
 # The shell and wex may still be writing as the server goes: removal is
 # tried until they are gone.
@@ -32,7 +30,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex "$@"; }
 row() { pane | sed -n "$(($1 + 1))p" | sed 's/ *$//'; }
 expect() { check_soon "$1" "$3" "$2"; }  # name command expected

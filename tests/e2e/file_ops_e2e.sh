@@ -19,9 +19,7 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit
 [[ -x $wex && -f $(dirname "$wex")/wex.ini ]] || { echo "FAIL no wex with wex.ini at $wex"; exit 1; }
 export LC_ALL=C.UTF-8
 
-socket="wex-ops-$$-$RANDOM"
-T() { tmux -L "$socket" "$@"; }
-work=$(mktemp -d)
+source "$(dirname "$0")/checks.sh"
 shm=$(mktemp -d /dev/shm/wex-ops-XXXXXX)
 cleanup() {
     T kill-server >/dev/null 2>&1
@@ -32,8 +30,6 @@ trap cleanup EXIT
 chmod 755 "$work" "$shm"
 
 # --- checks ---------------------------------------------------------------
-
-source "$(dirname "$0")/checks.sh"
 
 pane() { T capture-pane -p -t wex; }
 shows() { pane | grep -c -F -- "$1"; }

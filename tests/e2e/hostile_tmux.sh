@@ -14,9 +14,7 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit
 [[ -x $wex ]] || { echo "FAIL no wex at $wex"; exit 1; }
 export LC_ALL=C.UTF-8
 
-socket="wex-hostile-$$-$RANDOM"
-T() { tmux -L "$socket" "$@"; }
-work=$(mktemp -d)
+source "$(dirname "$0")/checks.sh"
 trap 'T kill-server >/dev/null 2>&1; chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 tree=$work/tree dest=$work/dest log=$work/log
 "$here/make_hostile_tree.sh" "$tree" || { echo "FAIL the tree was not made"; exit 1; }
@@ -28,8 +26,6 @@ drop=()
 if [[ $(id -u) == 0 ]] && setpriv --bounding-set -dac_override,-dac_read_search true 2>/dev/null; then
     drop=(setpriv --bounding-set -dac_override,-dac_read_search)
 fi
-
-source "$(dirname "$0")/checks.sh"
 
 # "p" records the entry under the cursor: the directory log/N (N counts
 # the probes) holds one directory named exactly as the entry, "dotdot" for

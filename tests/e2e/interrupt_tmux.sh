@@ -9,10 +9,7 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit
 [[ -x $wex && -f $(dirname "$wex")/wex.ini ]] || { echo "FAIL no wex with wex.ini at $wex"; exit 1; }
 export LC_ALL=C.UTF-8
 
-socket="wex-int-$$-$RANDOM"
-T() { tmux -L "$socket" "$@"; }
-work=$(mktemp -d)
-trap 'T kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
+source "$(dirname "$0")/checks.sh"
 mkdir -p "$work/tree/sub"
 
 # X spins for ever inside a let; Y recurses without end; W computes a
@@ -31,7 +28,6 @@ cat >"$work/keys.l" <<LISP
      (system (sprintf "printf '%%s' '%s' > '$work/line'" line))))
 LISP
 
-source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex; }
 # How many rows of the pane hold the text (a garbage collection may add its
 # message to the row).

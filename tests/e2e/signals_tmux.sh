@@ -12,13 +12,9 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit
 [[ -x $wex ]] || { echo "FAIL no wex at $wex"; exit 1; }
 export LC_ALL=C.UTF-8
 
-socket="wex-signals-$$-$RANDOM"
-T() { tmux -L "$socket" "$@"; }
-work=$(mktemp -d)
-trap 'T kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
+source "$(dirname "$0")/checks.sh"
 mkdir "$work/tree" && touch "$work/tree/file"
 
-source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex; }
 format() { T display-message -p -t wex "$1"; }
 settled() {  # format expected: what tmux shows once it shows that, or after 10 s

@@ -9,10 +9,6 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit
 [[ -x $wex && -f $(dirname "$wex")/wex.ini ]] || { echo "FAIL no wex with wex.ini at $wex"; exit 1; }
 export LC_ALL=C.UTF-8
 
-socket="wex-start-$$-$RANDOM"
-T() { tmux -L "$socket" "$@"; }
-work=$(mktemp -d)
-trap 'T kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
 source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex; }
 # The size column of a.txt in the left and the right panel: the row that

@@ -10,11 +10,7 @@ command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit
 [[ -x $wex && -f $(dirname "$wex")/wex.ini ]] || { echo "FAIL no wex with wex.ini at $wex"; exit 1; }
 export LC_ALL=C.UTF-8
 
-socket="wex-e2e-$$-$RANDOM"
-T() { tmux -L "$socket" "$@"; }
-work=$(mktemp -d)
-trap 'T kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
-
+source "$(dirname "$0")/checks.sh"
 # The tree: the left panel lists .. alpha/ beta/ big.txt small.txt (and
 # .hidden once hidden files are shown).
 tree=$work/tree
@@ -23,7 +19,6 @@ printf 'x' >"$tree/small.txt"
 head -c 3000 /dev/zero >"$tree/big.txt"
 touch "$tree/alpha/inner.txt" "$tree/.hidden"
 
-source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex "$@"; }
 row() { pane | sed -n "$(($1 + 1))p"; }
 left() { row "$1" | cut -c1-40 | sed 's/ *$//'; }

@@ -9,11 +9,6 @@ demo=$1
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
 export LC_ALL=C.UTF-8
 
-socket="wex-screen-$$-$RANDOM"
-T() { tmux -L "$socket" "$@"; }
-work=$(mktemp -d)
-trap 'T kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
-
 source "$(dirname "$0")/../e2e/checks.sh"
 pane() { T capture-pane -p -t demo "$@"; }
 row() { pane | sed -n "$(($1 + 1))p"; }
