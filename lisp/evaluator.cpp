@@ -20,22 +20,13 @@ namespace lisp {
 
 namespace {
 
-// Bounds the native recursion of eval. The outermost evaluation also clears
-// a pending unwind, on entry and on exit, and notes where its frame is.
-class EvalFrame {
+// Counts one level of native recursion of eval for as long as it lives.
+class NestingLevel {
 public:
-    explicit EvalFrame(LispInterpreter& interpreter) : interpreter_(interpreter) {
-        if (interpreter_.eval_depth == 0) {
-            interpreter_.unwinding = false;
-            interpreter_.eval_stack_base = static_cast<const char*>(__builtin_frame_address(0));
-        }
-        ++interpreter_.eval_depth;
-    }
-    ~EvalFrame() {
-        if (--interpreter_.eval_depth == 0) interpreter_.unwinding = false;
-    }
-    EvalFrame(const EvalFrame&) = delete;
-    EvalFrame& operator=(const EvalFrame&) = delete;
+    explicit NestingLevel(LispInterpreter& interpreter) : interpreter_(interpreter) { ++interpreter_.eval_depth; }
+    ~NestingLevel() { --interpreter_.eval_depth; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
 
 private:
     LispInterpreter& interpreter_;
@@ -43,13 +34,11 @@ private:
 
 // True when this evaluation is nested too deeply, by count or by the stack
 // its frames take (the frame address, not a local's: the sanitizers may
-// keep locals elsewhere). The stack grows downwards.
-bool nested_too_deeply(const LispInterpreter& interpreter) {
-    if (interpreter.eval_depth > kMaxEvalDepth) return true;
-    if (!interpreter.eval_stack_base) return false;
-    auto base = reinterpret_cast<std::uintptr_t>(interpreter.eval_stack_base);
+// keep locals elsewhere). The stack grows downwards, to the floor the
+// outermost evaluation set.
+[[gnu::always_inline]] inline bool nested_too_deeply(const LispInterpreter& interpreter) {
     auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    return here < base && base - here > static_cast<std::uintptr_t>(interpreter.eval_stack_limit);
+    return interpreter.eval_depth > kMaxEvalDepth || here < interpreter.eval_stack_floor;
 }
 
 [[gnu::noinline]] void ask_interrupt_source(LispInterpreter& interpreter) {
@@ -58,10 +47,12 @@ bool nested_too_deeply(const LispInterpreter& interpreter) {
         stop_evaluation(interpreter, kInterruptedMessage);
 }
 
-// Asks the interrupt source, once per kStepsBetweenInterruptChecks calls;
-// the count alone stays inline in every step.
-inline void count_step(LispInterpreter& interpreter) {
-    if (--interpreter.steps_until_interrupt_check > 0) [[likely]]
+// Counts steps of evaluation and asks the interrupt source once
+// kStepsBetweenInterruptChecks have passed; the count alone stays inline.
+// Every eval is a step, and so is every argument of a call.
+inline void count_steps(LispInterpreter& interpreter, int steps) {
+    interpreter.steps_until_interrupt_check -= steps;
+    if (interpreter.steps_until_interrupt_check > 0) [[likely]]
         return;
     ask_interrupt_source(interpreter);
 }
@@ -76,108 +67,93 @@ inline void count_step(LispInterpreter& interpreter) {
     return VariableTable::value(binding);
 }
 
-// The value of one argument of a call. Strings, integers and variables
-// skip the rest of eval's bookkeeping (a hook's arguments are mostly
-// literals and its parameters). They still count as a step; inside an
-// evaluation nothing else changes, as the caller looks for an unwinding
-// once all arguments are in.
+// The value of one argument of a call (its step counted with the call's).
+// Strings, integers and variables skip the rest of eval's bookkeeping (a
+// hook's arguments are mostly literals and its parameters): nothing else
+// changes for them, as the caller looks for an unwinding once all
+// arguments are in.
 [[gnu::always_inline]] inline Cell* evaluate_argument(LispInterpreter& interpreter, Cell* x) {
-    if (x && interpreter.eval_depth > 0) {
-        switch (x->type) {
-        case CellType::String:
-        case CellType::Integer: count_step(interpreter); return x;
-        case CellType::Symbol:
-            count_step(interpreter);
-            return interpreter.unwinding ? nullptr : symbol_value(interpreter, x);
-        default: break;
-        }
+    if (!x) return nullptr;
+    switch (x->type) {
+    case CellType::String:
+    case CellType::Integer: return x;
+    case CellType::Symbol: return interpreter.unwinding ? nullptr : symbol_value(interpreter, x);
+    case CellType::Cons:
+    case CellType::Error: break;
     }
     return eval(interpreter, x);
 }
 
-// A short list of what one call holds (its argument values, its parameter
-// bindings); the usual few stay on the stack.
-template <typename T>
-class CallList {
-public:
-    void push_back(T item) {
-        if (count_ < inline_.size()) inline_[count_] = item;
-        else more_.push_back(item);
-        ++count_;
-    }
-    T operator[](std::size_t i) const { return i < inline_.size() ? inline_[i] : more_[i - inline_.size()]; }
-    std::size_t size() const { return count_; }
-
-private:
-    std::array<T, 8> inline_;
-    std::size_t count_ = 0;
-    std::vector<T> more_;
-};
-
-// Out of line: its frame is large, and every call of a built-in would pay
-// for it in call_function.
-[[gnu::noinline]] Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args, int count,
-                                           bool evaluate) {
-    CallList<Cell*> values;
+// The values of a call's arguments, in order, into values.
+[[gnu::always_inline]] inline void gather_values(LispInterpreter& interpreter, Cell** values, Cell* args, int count,
+                                                 bool evaluate) {
     for (int i = 0; i < count; ++i, args = cdr(args))
-        values.push_back(evaluate ? evaluate_argument(interpreter, car(args)) : car(args));
-    // Arguments cut short by an unwinding are not a call.
-    if (interpreter.unwinding) return nullptr;
+        values[i] = evaluate ? evaluate_argument(interpreter, car(args)) : car(args);
+}
 
+// Binds the parameters of lambda to the values in order (nil where values
+// run out), evaluates the body and unbinds them again.
+[[gnu::noinline]] Cell* run_lambda(LispInterpreter& interpreter, Cell* lambda, Cell* const* values, int count) {
     VariableTable& variables = interpreter.variables();
     int level = ++interpreter.depth;
     Cell* parameters = car(lambda);
     int position = 0;
-    // Removed as the call returns: exactly these, without looking their
-    // names up again.
-    CallList<Binding*> bindings;
     for (Cell* p = parameters; is_cons(p); p = p->cdr, ++position) {
         if (!is_symbol(p->car)) {
             lisp_message(1, "%s", msg::kFuncallBadParameter.c_str());
             continue;
         }
         Binding* binding = variables.add(symbol_of(p->car), level);
-        binding->value = position < count ? values[static_cast<std::size_t>(position)] : nullptr;
-        bindings.push_back(binding);
+        binding->value = position < count ? values[position] : nullptr;
     }
     int saved_frame = variables.set_frame_level(level);
     Cell* result = eval_body(interpreter, cdr(lambda));
-    for (std::size_t i = 0; i < bindings.size(); ++i) variables.remove(bindings[i]);
+    // Every binding made inside the body is gone by now, and a global one
+    // goes below these: each parameter's binding is the newest of its name.
+    for (Cell* p = parameters; is_cons(p); p = p->cdr)
+        if (is_symbol(p->car)) variables.remove_newest(symbol_of(p->car));
     variables.set_frame_level(saved_frame);
     --interpreter.depth;
     return result;
 }
 
-// The evaluated arguments of one call as a list outside the pool, for a
-// handler that only borrows its list: it lives as long as the call.
-class BorrowedArguments {
-public:
-    BorrowedArguments(LispInterpreter& interpreter, Cell* args, int count) {
-        Cell* cells = inline_.data();
-        if (count > static_cast<int>(inline_.size())) {
-            heap_.resize(static_cast<std::size_t>(count));
-            cells = heap_.data();
-        }
-        for (int i = 0; i < count; ++i, args = cdr(args)) {
-            Cell& node = cells[i];
-            node.type = CellType::Cons;
-            node.mark = 1;
-            node.car = evaluate_argument(interpreter, car(args));
-            node.cdr = i + 1 < count ? &cells[i + 1] : nullptr;
-        }
-        list_ = count > 0 ? cells : nullptr;
-    }
-    BorrowedArguments(const BorrowedArguments&) = delete;
-    BorrowedArguments& operator=(const BorrowedArguments&) = delete;
-    Cell* list() const { return list_; }
+// Calls with more arguments than kFewValues keep their values on the heap.
+constexpr int kFewValues = 8;
 
-private:
-    // Room for the longest lists calls usually have (a suffix test with a
-    // dozen suffixes); not cleared: every cell of the list is written.
-    std::array<Cell, 16> inline_;
-    std::vector<Cell> heap_;
-    Cell* list_ = nullptr;
-};
+[[gnu::noinline]] Cell* call_user_function_with_many(LispInterpreter& interpreter, Cell* lambda, Cell* args,
+                                                     int count, bool evaluate) {
+    std::vector<Cell*> values(static_cast<std::size_t>(count));
+    gather_values(interpreter, values.data(), args, count, evaluate);
+    if (interpreter.unwinding) return nullptr;
+    return run_lambda(interpreter, lambda, values.data(), count);
+}
+
+// Out of line: every call of a built-in would pay for its frame in eval.
+[[gnu::always_inline]] inline Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args, int count,
+                                           bool evaluate) {
+    if (count > kFewValues) return call_user_function_with_many(interpreter, lambda, args, count, evaluate);
+    Cell* values[kFewValues];
+    gather_values(interpreter, values, args, count, evaluate);
+    // Arguments cut short by an unwinding are not a call.
+    if (interpreter.unwinding) return nullptr;
+    return run_lambda(interpreter, lambda, values, count);
+}
+
+// The evaluated arguments of one call linked into a list in cells (count
+// of them), for a handler that only borrows its list: it lives as long as
+// the call.
+[[gnu::always_inline]] inline Cell* link_arguments(LispInterpreter& interpreter, Cell* cells, Cell* args, int count) {
+    for (int i = 0; i < count; ++i, args = cdr(args)) {
+        Cell& node = cells[i];
+        node.type = CellType::Cons;
+        node.mark = 1;
+        node.car = evaluate_argument(interpreter, car(args));
+        node.cdr = &cells[i + 1];
+    }
+    if (count == 0) return nullptr;
+    cells[count - 1].cdr = nullptr;
+    return cells;
+}
 
 // What a call of a built-in needs of its entry: a copy, since a handler
 // may define functions and so move the table's entries.
@@ -248,12 +224,41 @@ struct Callee {
     return call_handler(interpreter, callee, values.list(), count);
 }
 
-[[gnu::always_inline]] inline Cell* call_builtin(LispInterpreter& interpreter, const Callee& callee, Cell* args, int count, bool evaluate) {
+// Room for the longest lists calls usually have (a suffix test with a
+// dozen suffixes); the cells are not cleared: each one is written.
+constexpr int kManyArguments = 16;
+
+[[gnu::noinline]] Cell* call_borrowing_many(LispInterpreter& interpreter, const Callee& callee, Cell* args,
+                                            int count) {
+    std::array<Cell, kManyArguments> cells;
+    std::vector<Cell> more;
+    Cell* room = cells.data();
+    if (count > kManyArguments) {
+        more.resize(static_cast<std::size_t>(count));
+        room = more.data();
+    }
+    Cell* values = link_arguments(interpreter, room, args, count);
+    if (interpreter.unwinding) return nullptr;
+    return call_handler(interpreter, callee, values, count);
+}
+
+// The usual calls have few arguments: their list stays in eval's frame.
+constexpr int kFewArguments = 3;
+
+[[gnu::always_inline]] inline Cell* call_borrowing(LispInterpreter& interpreter, const Callee& callee, Cell* args,
+                                                   int count) {
+    if (count > kFewArguments) return call_borrowing_many(interpreter, callee, args, count);
+    Cell cells[kFewArguments];
+    Cell* values = link_arguments(interpreter, cells, args, count);
+    if (interpreter.unwinding) return nullptr;
+    return call_handler(interpreter, callee, values, count);
+}
+
+[[gnu::always_inline]] inline Cell* call_builtin(LispInterpreter& interpreter, const Callee& callee, Cell* args,
+                                                 int count, bool evaluate) {
     if (!evaluate) return run_handler(interpreter, callee, args, count);
     if (!(callee.traits & kBorrowsArguments)) return call_with_fresh_list(interpreter, callee, args, count);
-    BorrowedArguments values(interpreter, args, count);
-    if (interpreter.unwinding) return nullptr;
-    return call_handler(interpreter, callee, values.list(), count);
+    return call_borrowing(interpreter, callee, args, count);
 }
 
 // Calls the function of entry, named name.
@@ -273,7 +278,7 @@ struct Callee {
         return call_user_function(interpreter, entry.lambda, args, count, evaluate);
     // A user function's own calls answer for it.
     if (!(entry.traits & kRepeatable)) note_world_change();
-    Callee callee{entry.handler, entry.traits, entry.usage};
+    const Callee& callee{entry.handler, entry.traits, entry.usage};
     if (entry.kind == FunctionKind::SpecialForm) return run_handler(interpreter, callee, args, count);
     return call_builtin(interpreter, callee, args, count, evaluate);
 }
@@ -387,34 +392,68 @@ Cell* bi_mapcar(LispInterpreter& interpreter, Cell* args, int) {
 
 }  // namespace
 
-Cell* eval(LispInterpreter& interpreter, Cell* x) {
-    if (!x) return nullptr;
-    EvalFrame frame(interpreter);
-    count_step(interpreter);
+namespace {
+
+// The value of a form (a list) inside an evaluation: the call of the
+// function its first element names. The form and each of its arguments
+// count as a step.
+[[gnu::noinline]] Cell* evaluate_form(LispInterpreter& interpreter, Cell* form) {
+    Cell* args = form->cdr;
+    int count = list_length(args);
+    count_steps(interpreter, 1 + count);
+    if (interpreter.unwinding) return nullptr;
+    NestingLevel level(interpreter);
+    if (nested_too_deeply(interpreter)) {
+        stop_evaluation(interpreter, "lisp: Evaluation nested too deeply; the command was stopped.\n");
+        return nullptr;
+    }
+    Cell* head = form->car;
+    if (!is_symbol(head)) {
+        lisp_message(1, "lisp: Can't evaluate\n");
+        print_tree(form, 0);
+        return nullptr;
+    }
+    Cell* result = call_function(interpreter, FunctionTable::entry_of(symbol_of(head)), head->text, args, count, true);
+    // A form stopped part-way has no value.
+    return interpreter.unwinding ? nullptr : result;
+}
+
+// The value of x inside an evaluation (eval_depth > 0 once a form is under
+// way). A form is one step with its arguments, any other cell one step.
+[[gnu::always_inline]] inline Cell* evaluate(LispInterpreter& interpreter, Cell* x) {
+    if (x->type == CellType::Cons) return evaluate_form(interpreter, x);
+    count_steps(interpreter, 1);
     if (interpreter.unwinding) return nullptr;
     switch (x->type) {
     case CellType::String:
     case CellType::Integer: return x;
     case CellType::Symbol: return symbol_value(interpreter, x);
     case CellType::Cons:
-        if (nested_too_deeply(interpreter)) {
-            stop_evaluation(interpreter, "lisp: Evaluation nested too deeply; the command was stopped.\n");
-            return nullptr;
-        }
-        if (!is_symbol(x->car)) {
-            lisp_message(1, "lisp: Can't evaluate\n");
-            print_tree(x, 0);
-            return nullptr;
-        }
-        {
-            Cell* result = apply_symbol(interpreter, x->car, x->cdr, list_length(x->cdr), true);
-            // A form stopped part-way has no value.
-            return interpreter.unwinding ? nullptr : result;
-        }
     case CellType::Error: break;
     }
     lisp_message(1, "lisp:: Internal error. Invalid list.\n");
     return nullptr;
+}
+
+// The outermost evaluation clears a pending unwind, on entry and on exit,
+// and sets the floor of the native stack the nested ones may use.
+[[gnu::noinline]] Cell* evaluate_outermost(LispInterpreter& interpreter, Cell* x) {
+    interpreter.unwinding = false;
+    auto base = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    auto limit = static_cast<std::uintptr_t>(interpreter.eval_stack_limit);
+    interpreter.eval_stack_floor = base > limit ? base - limit : 0;
+    Cell* result = evaluate(interpreter, x);
+    interpreter.unwinding = false;
+    return result;
+}
+
+}  // namespace
+
+Cell* eval(LispInterpreter& interpreter, Cell* x) {
+    if (!x) return nullptr;
+    if (interpreter.eval_depth == 0) [[unlikely]]
+        return evaluate_outermost(interpreter, x);
+    return evaluate(interpreter, x);
 }
 
 Cell* apply(LispInterpreter& interpreter, const char* name, Cell* args, int count, bool evaluate) {

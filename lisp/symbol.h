@@ -24,7 +24,10 @@ struct FunctionEntry;
 
 struct Symbol {
     std::string name;
-    std::vector<Binding*> bindings;  // level order, newest last (see variable_table.h)
+    // The bindings of the name, linked from the newest through
+    // Binding::older in level order (see variable_table.h); null for none.
+    Binding* newest = nullptr;
+    Binding* oldest = nullptr;
     int function = -1;               // function-table index, -1 for none
     FunctionEntry* entry = nullptr;  // that entry, null for none
 };
@@ -55,9 +58,13 @@ private:
 SymbolTable* current_symbols();
 void set_current_symbols(SymbolTable* symbols);
 
+// The record of the name of a symbol cell made while there was no
+// interpreter (interned now).
+Symbol& late_symbol_of(const Cell* symbol);
+
 // The record of a symbol cell's name.
-inline Symbol& symbol_of(const Cell* symbol) {
-    return symbol->symbol ? *symbol->symbol : *current_symbols()->intern(symbol->text);
+[[gnu::always_inline]] inline Symbol& symbol_of(const Cell* symbol) {
+    return symbol->symbol ? *symbol->symbol : late_symbol_of(symbol);
 }
 
 }  // namespace lisp
