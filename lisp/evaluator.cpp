@@ -20,25 +20,18 @@ namespace lisp {
 
 namespace {
 
-// Counts one level of native recursion of eval for as long as it lives.
-class NestingLevel {
-public:
-    explicit NestingLevel(LispInterpreter& interpreter) : interpreter_(interpreter) { ++interpreter_.eval_depth; }
-    ~NestingLevel() { --interpreter_.eval_depth; }
-    NestingLevel(const NestingLevel&) = delete;
-    NestingLevel& operator=(const NestingLevel&) = delete;
+// Nesting. The depth of the form being evaluated (1 for the outermost) is
+// passed down the evaluator's own recursion; interpreter.eval_depth holds
+// the depth of the form whose handler runs (0 outside any evaluation), for
+// the evaluations that handler starts through eval and apply.
 
-private:
-    LispInterpreter& interpreter_;
-};
-
-// True when this evaluation is nested too deeply, by count or by the stack
+// True when a form at depth is nested too deeply, by count or by the stack
 // its frames take (the frame address, not a local's: the sanitizers may
 // keep locals elsewhere). The stack grows downwards, to the floor the
 // outermost evaluation set.
-[[gnu::always_inline]] inline bool nested_too_deeply(const LispInterpreter& interpreter) {
+[[gnu::always_inline]] inline bool nested_too_deeply(const LispInterpreter& interpreter, int depth) {
     auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    return interpreter.eval_depth > kMaxEvalDepth || here < interpreter.eval_stack_floor;
+    return depth > kMaxEvalDepth || here < interpreter.eval_stack_floor;
 }
 
 [[gnu::noinline]] void ask_interrupt_source(LispInterpreter& interpreter) {
@@ -49,8 +42,8 @@ private:
 
 // Counts steps of evaluation and asks the interrupt source once
 // kStepsBetweenInterruptChecks have passed; the count alone stays inline.
-// Every eval is a step, and so is every argument of a call.
-inline void count_steps(LispInterpreter& interpreter, int steps) {
+// A form counts one step and one for each argument; any other cell one.
+[[gnu::always_inline]] inline void count_steps(LispInterpreter& interpreter, int steps) {
     interpreter.steps_until_interrupt_check -= steps;
     if (interpreter.steps_until_interrupt_check > 0) [[likely]]
         return;
@@ -60,40 +53,75 @@ inline void count_steps(LispInterpreter& interpreter, int steps) {
 // The value bound to a symbol, or nil with a message when there is none.
 [[gnu::always_inline]] inline Cell* symbol_value(LispInterpreter& interpreter, const Cell* symbol) {
     Binding* binding = interpreter.variables().find(symbol_of(symbol));
-    if (!binding) {
+    if (!binding) [[unlikely]] {
         lisp_message(1, "lisp:: Undefined variable: %s\n", symbol->text);
         return nullptr;
     }
     return VariableTable::value(binding);
 }
 
-// The value of one argument of a call (its step counted with the call's).
-// Strings, integers and variables skip the rest of eval's bookkeeping (a
-// hook's arguments are mostly literals and its parameters): nothing else
-// changes for them, as the caller looks for an unwinding once all
-// arguments are in.
-[[gnu::always_inline]] inline Cell* evaluate_argument(LispInterpreter& interpreter, Cell* x) {
+Cell* evaluate_form(LispInterpreter& interpreter, Cell* form, int depth);
+
+// The value of x (not nil) inside an evaluation, x being at depth.
+[[gnu::always_inline]] inline Cell* evaluate(LispInterpreter& interpreter, Cell* x, int depth) {
+    if (x->type == CellType::Cons) return evaluate_form(interpreter, x, depth);
+    count_steps(interpreter, 1);
+    if (interpreter.unwinding) return nullptr;
+    switch (x->type) {
+    case CellType::String:
+    case CellType::Integer: return x;
+    case CellType::Symbol: return symbol_value(interpreter, x);
+    case CellType::Cons:
+    case CellType::Error: break;
+    }
+    lisp_message(1, "lisp:: Internal error. Invalid list.\n");
+    return nullptr;
+}
+
+// The value of one argument of a call, at depth (its step counted with
+// the call's). Strings, integers and variables skip the rest of eval's
+// bookkeeping (a hook's arguments are mostly literals and its
+// parameters): nothing else changes for them, as the caller looks for an
+// unwinding once all arguments are in.
+[[gnu::always_inline]] inline Cell* evaluate_argument(LispInterpreter& interpreter, Cell* x, int depth) {
     if (!x) return nullptr;
     switch (x->type) {
     case CellType::String:
     case CellType::Integer: return x;
     case CellType::Symbol: return interpreter.unwinding ? nullptr : symbol_value(interpreter, x);
-    case CellType::Cons:
+    case CellType::Cons: return evaluate_form(interpreter, x, depth);
     case CellType::Error: break;
     }
-    return eval(interpreter, x);
+    return evaluate(interpreter, x, depth);
+}
+
+// How a call gets its arguments: still to be evaluated (a form's, the
+// call then being at depth), or as they are (from native code, depth
+// being interpreter.eval_depth).
+struct CallSite {
+    bool evaluate;
+    int depth;
+};
+
+// Evaluates the forms of a body in order; the value of the last.
+[[gnu::always_inline]] inline Cell* evaluate_body(LispInterpreter& interpreter, Cell* body, CallSite site) {
+    if (!site.evaluate) return eval_body(interpreter, body);
+    Cell* result = nullptr;
+    for (; is_cons(body); body = body->cdr) result = body->car ? evaluate(interpreter, body->car, site.depth + 1) : nullptr;
+    return result;
 }
 
 // The values of a call's arguments, in order, into values.
 [[gnu::always_inline]] inline void gather_values(LispInterpreter& interpreter, Cell** values, Cell* args, int count,
-                                                 bool evaluate) {
+                                                 CallSite site) {
     for (int i = 0; i < count; ++i, args = cdr(args))
-        values[i] = evaluate ? evaluate_argument(interpreter, car(args)) : car(args);
+        values[i] = site.evaluate ? evaluate_argument(interpreter, car(args), site.depth + 1) : car(args);
 }
 
 // Binds the parameters of lambda to the values in order (nil where values
 // run out), evaluates the body and unbinds them again.
-[[gnu::noinline]] Cell* run_lambda(LispInterpreter& interpreter, Cell* lambda, Cell* const* values, int count) {
+[[gnu::always_inline]] inline Cell* run_lambda(LispInterpreter& interpreter, Cell* lambda, Cell* const* values,
+                                               int count, CallSite site) {
     VariableTable& variables = interpreter.variables();
     int level = ++interpreter.depth;
     Cell* parameters = car(lambda);
@@ -107,7 +135,7 @@ inline void count_steps(LispInterpreter& interpreter, int steps) {
         binding->value = position < count ? values[position] : nullptr;
     }
     int saved_frame = variables.set_frame_level(level);
-    Cell* result = eval_body(interpreter, cdr(lambda));
+    Cell* result = evaluate_body(interpreter, cdr(lambda), site);
     // Every binding made inside the body is gone by now, and a global one
     // goes below these: each parameter's binding is the newest of its name.
     for (Cell* p = parameters; is_cons(p); p = p->cdr)
@@ -121,33 +149,33 @@ inline void count_steps(LispInterpreter& interpreter, int steps) {
 constexpr int kFewValues = 8;
 
 [[gnu::noinline]] Cell* call_user_function_with_many(LispInterpreter& interpreter, Cell* lambda, Cell* args,
-                                                     int count, bool evaluate) {
+                                                     int count, CallSite site) {
     std::vector<Cell*> values(static_cast<std::size_t>(count));
-    gather_values(interpreter, values.data(), args, count, evaluate);
+    gather_values(interpreter, values.data(), args, count, site);
     if (interpreter.unwinding) return nullptr;
-    return run_lambda(interpreter, lambda, values.data(), count);
+    return run_lambda(interpreter, lambda, values.data(), count, site);
 }
 
-// Out of line: every call of a built-in would pay for its frame in eval.
-[[gnu::always_inline]] inline Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args, int count,
-                                           bool evaluate) {
-    if (count > kFewValues) return call_user_function_with_many(interpreter, lambda, args, count, evaluate);
+[[gnu::always_inline]] inline Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args,
+                                                       int count, CallSite site) {
+    if (count > kFewValues) return call_user_function_with_many(interpreter, lambda, args, count, site);
     Cell* values[kFewValues];
-    gather_values(interpreter, values, args, count, evaluate);
+    gather_values(interpreter, values, args, count, site);
     // Arguments cut short by an unwinding are not a call.
     if (interpreter.unwinding) return nullptr;
-    return run_lambda(interpreter, lambda, values, count);
+    return run_lambda(interpreter, lambda, values, count, site);
 }
 
-// The evaluated arguments of one call linked into a list in cells (count
-// of them), for a handler that only borrows its list: it lives as long as
-// the call.
-[[gnu::always_inline]] inline Cell* link_arguments(LispInterpreter& interpreter, Cell* cells, Cell* args, int count) {
+// The evaluated arguments of one call at depth linked into a list in cells
+// (count of them), for a handler that only borrows its list: it lives as
+// long as the call.
+[[gnu::always_inline]] inline Cell* link_arguments(LispInterpreter& interpreter, Cell* cells, Cell* args, int count,
+                                                   int depth) {
     for (int i = 0; i < count; ++i, args = cdr(args)) {
         Cell& node = cells[i];
         node.type = CellType::Cons;
         node.mark = 1;
-        node.car = evaluate_argument(interpreter, car(args));
+        node.car = evaluate_argument(interpreter, car(args), depth + 1);
         node.cdr = &cells[i + 1];
     }
     if (count == 0) return nullptr;
@@ -155,26 +183,31 @@ constexpr int kFewValues = 8;
     return cells;
 }
 
-// What a call of a built-in needs of its entry: a copy, since a handler
-// may define functions and so move the table's entries.
+// What a call of a built-in needs of its entry, taken before its arguments
+// are evaluated (they may define the name anew).
 struct Callee {
     Handler handler;
     unsigned traits;
     const char* usage;
 };
 
-// The handler's answer, with the row's usage text the one a failed
-// argument check reports.
-[[gnu::always_inline]] inline Cell* run_handler(LispInterpreter& interpreter, const Callee& callee, Cell* args, int count) {
-    const char* outer = std::exchange(interpreter.running_usage, callee.usage);
+// The handler's answer. While it runs, its row's usage text is the one a
+// failed argument check reports, and the evaluations it starts are nested
+// in its call at depth.
+[[gnu::always_inline]] inline Cell* run_handler(LispInterpreter& interpreter, const Callee& callee, Cell* args,
+                                                int count, int depth) {
+    const char* outer_usage = std::exchange(interpreter.running_usage, callee.usage);
+    int outer_depth = std::exchange(interpreter.eval_depth, depth);
     Cell* answer = callee.handler(interpreter, args, count);
-    interpreter.running_usage = outer;
+    interpreter.eval_depth = outer_depth;
+    interpreter.running_usage = outer_usage;
     return answer;
 }
 
 // The handler's answer to the evaluated arguments, noting where the traced
 // text went among them.
-[[gnu::noinline]] Cell* traced_call(LispInterpreter& interpreter, const Callee& callee, Cell* values, int count) {
+[[gnu::noinline]] Cell* traced_call(LispInterpreter& interpreter, const Callee& callee, Cell* values, int count,
+                                    int depth) {
     TextTrace& trace = *interpreter.text_trace;
     bool tested = false;
     int position = 0;
@@ -183,7 +216,7 @@ struct Callee {
         if (position == 0 && (callee.traits & kTestsEndings)) tested = true;
         else trace.seen = true;
     }
-    Cell* answer = run_handler(interpreter, callee, values, count);
+    Cell* answer = run_handler(interpreter, callee, values, count, depth);
     if (tested) {
         EndingTest test;
         for (Cell* ending = cdr(values); is_cons(ending); ending = ending->cdr) {
@@ -196,19 +229,20 @@ struct Callee {
     return answer;
 }
 
-[[gnu::always_inline]] inline Cell* call_handler(LispInterpreter& interpreter, const Callee& callee, Cell* values, int count) {
+[[gnu::always_inline]] inline Cell* call_handler(LispInterpreter& interpreter, const Callee& callee, Cell* values,
+                                                 int count, int depth) {
     if (interpreter.text_trace) [[unlikely]]
-        return traced_call(interpreter, callee, values, count);
-    return run_handler(interpreter, callee, values, count);
+        return traced_call(interpreter, callee, values, count, depth);
+    return run_handler(interpreter, callee, values, count, depth);
 }
 
 // The evaluated arguments in a fresh list of pool cells, for a handler
 // that may keep it.
 [[gnu::noinline]] Cell* call_with_fresh_list(LispInterpreter& interpreter, const Callee& callee, Cell* args,
-                                             int count) {
+                                             int count, int depth) {
     ListBuilder values;
     for (int i = 0; i < count; ++i, args = cdr(args)) {
-        Cell* value = evaluate_argument(interpreter, car(args));
+        Cell* value = evaluate_argument(interpreter, car(args), depth + 1);
         // The list holds a copy of a hook's text (see lasting_value).
         if (interpreter.text_trace && value == interpreter.text_trace->text) [[unlikely]]
             interpreter.text_trace->seen = true;
@@ -221,7 +255,7 @@ struct Callee {
         lisp_message(1, "lisp:: Memory exhasted.\n");
         return nullptr;
     }
-    return call_handler(interpreter, callee, values.list(), count);
+    return call_handler(interpreter, callee, values.list(), count, depth);
 }
 
 // Room for the longest lists calls usually have (a suffix test with a
@@ -229,7 +263,7 @@ struct Callee {
 constexpr int kManyArguments = 16;
 
 [[gnu::noinline]] Cell* call_borrowing_many(LispInterpreter& interpreter, const Callee& callee, Cell* args,
-                                            int count) {
+                                            int count, int depth) {
     std::array<Cell, kManyArguments> cells;
     std::vector<Cell> more;
     Cell* room = cells.data();
@@ -237,34 +271,34 @@ constexpr int kManyArguments = 16;
         more.resize(static_cast<std::size_t>(count));
         room = more.data();
     }
-    Cell* values = link_arguments(interpreter, room, args, count);
+    Cell* values = link_arguments(interpreter, room, args, count, depth);
     if (interpreter.unwinding) return nullptr;
-    return call_handler(interpreter, callee, values, count);
+    return call_handler(interpreter, callee, values, count, depth);
 }
 
-// The usual calls have few arguments: their list stays in eval's frame.
+// The usual calls have few arguments: their list stays in the frame of
+// the form's evaluation.
 constexpr int kFewArguments = 3;
 
 [[gnu::always_inline]] inline Cell* call_borrowing(LispInterpreter& interpreter, const Callee& callee, Cell* args,
-                                                   int count) {
-    if (count > kFewArguments) return call_borrowing_many(interpreter, callee, args, count);
+                                                   int count, int depth) {
+    if (count > kFewArguments) return call_borrowing_many(interpreter, callee, args, count, depth);
     Cell cells[kFewArguments];
-    Cell* values = link_arguments(interpreter, cells, args, count);
+    Cell* values = link_arguments(interpreter, cells, args, count, depth);
     if (interpreter.unwinding) return nullptr;
-    return call_handler(interpreter, callee, values, count);
+    return call_handler(interpreter, callee, values, count, depth);
 }
 
 [[gnu::always_inline]] inline Cell* call_builtin(LispInterpreter& interpreter, const Callee& callee, Cell* args,
-                                                 int count, bool evaluate) {
-    if (!evaluate) return run_handler(interpreter, callee, args, count);
-    if (!(callee.traits & kBorrowsArguments)) return call_with_fresh_list(interpreter, callee, args, count);
-    return call_borrowing(interpreter, callee, args, count);
+                                                 int count, CallSite site) {
+    if (!site.evaluate) return run_handler(interpreter, callee, args, count, site.depth);
+    if (!(callee.traits & kBorrowsArguments)) return call_with_fresh_list(interpreter, callee, args, count, site.depth);
+    return call_borrowing(interpreter, callee, args, count, site.depth);
 }
 
 // Calls the function of entry, named name.
-[[gnu::always_inline]] inline Cell* call_function(LispInterpreter& interpreter, const FunctionEntry* found, const char* name,
-                                                Cell* args, int count,
-                    bool evaluate) {
+[[gnu::always_inline]] inline Cell* call_function(LispInterpreter& interpreter, const FunctionEntry* found,
+                                                  const char* name, Cell* args, int count, CallSite site) {
     if (!found) {
         lisp_message(1, "lisp: Undefined function: %s\n", name);
         return nullptr;
@@ -274,19 +308,21 @@ constexpr int kFewArguments = 3;
         lisp_message(1, "lisp: Unmatch number of parameters (%s ...)\n", name);
         return nullptr;
     }
-    if (entry.kind == FunctionKind::UserFunction)
-        return call_user_function(interpreter, entry.lambda, args, count, evaluate);
+    if (entry.kind == FunctionKind::UserFunction) return call_user_function(interpreter, entry.lambda, args, count, site);
     // A user function's own calls answer for it.
     if (!(entry.traits & kRepeatable)) note_world_change();
-    const Callee& callee{entry.handler, entry.traits, entry.usage};
-    if (entry.kind == FunctionKind::SpecialForm) return run_handler(interpreter, callee, args, count);
-    return call_builtin(interpreter, callee, args, count, evaluate);
+    Callee callee{entry.handler, entry.traits, entry.usage};
+    if (entry.kind == FunctionKind::SpecialForm) return run_handler(interpreter, callee, args, count, site.depth);
+    return call_builtin(interpreter, callee, args, count, site);
 }
 
-[[gnu::always_inline]] inline Cell* apply_symbol(LispInterpreter& interpreter, const Cell* function, Cell* args, int count, bool evaluate) {
+// Calls the function named by a symbol with the values in args, from a
+// handler.
+[[gnu::always_inline]] inline Cell* apply_symbol(LispInterpreter& interpreter, const Cell* function, Cell* args,
+                                                 int count) {
     if (interpreter.unwinding) return nullptr;
     return call_function(interpreter, FunctionTable::entry_of(symbol_of(function)), function->text, args, count,
-                         evaluate);
+                         {false, interpreter.eval_depth});
 }
 
 // The frame of the native call about to be made: one per level of such
@@ -384,65 +420,59 @@ Cell* bi_mapcar(LispInterpreter& interpreter, Cell* args, int) {
     Cell* copy = copy_tree(car(cdr(args)));
     if (!is_cons(copy)) return nullptr;
     for (Cell* node = copy; is_cons(node); node = node->cdr) {
-        Cell* result = apply_symbol(interpreter, function, make_cons(node->car, nullptr), 1, false);
+        Cell* result = apply_symbol(interpreter, function, make_cons(node->car, nullptr), 1);
         node->car = copy_tree(result);
     }
     return copy;
 }
 
-}  // namespace
-
-namespace {
-
-// The value of a form (a list) inside an evaluation: the call of the
-// function its first element names. The form and each of its arguments
-// count as a step.
-[[gnu::noinline]] Cell* evaluate_form(LispInterpreter& interpreter, Cell* form) {
+// The value of a form (a list) at depth: the call of the function its
+// first element names. The form and each of its arguments count as a step.
+[[gnu::noinline]] Cell* evaluate_form(LispInterpreter& interpreter, Cell* form, int depth) {
     Cell* args = form->cdr;
     int count = list_length(args);
     count_steps(interpreter, 1 + count);
     if (interpreter.unwinding) return nullptr;
-    NestingLevel level(interpreter);
-    if (nested_too_deeply(interpreter)) {
+    if (nested_too_deeply(interpreter, depth)) [[unlikely]] {
         stop_evaluation(interpreter, "lisp: Evaluation nested too deeply; the command was stopped.\n");
         return nullptr;
     }
     Cell* head = form->car;
-    if (!is_symbol(head)) {
+    if (!is_symbol(head)) [[unlikely]] {
         lisp_message(1, "lisp: Can't evaluate\n");
         print_tree(form, 0);
         return nullptr;
     }
-    Cell* result = call_function(interpreter, FunctionTable::entry_of(symbol_of(head)), head->text, args, count, true);
+    Cell* result = call_function(interpreter, FunctionTable::entry_of(symbol_of(head)), head->text, args, count,
+                                 {true, depth});
     // A form stopped part-way has no value.
     return interpreter.unwinding ? nullptr : result;
 }
 
-// The value of x inside an evaluation (eval_depth > 0 once a form is under
-// way). A form is one step with its arguments, any other cell one step.
-[[gnu::always_inline]] inline Cell* evaluate(LispInterpreter& interpreter, Cell* x) {
-    if (x->type == CellType::Cons) return evaluate_form(interpreter, x);
-    count_steps(interpreter, 1);
-    if (interpreter.unwinding) return nullptr;
-    switch (x->type) {
-    case CellType::String:
-    case CellType::Integer: return x;
-    case CellType::Symbol: return symbol_value(interpreter, x);
-    case CellType::Cons:
-    case CellType::Error: break;
-    }
-    lisp_message(1, "lisp:: Internal error. Invalid list.\n");
-    return nullptr;
+// The outermost evaluation clears a pending unwind, on entry and on exit,
+// and sets the floor of the native stack the nested ones may use (from
+// its frame at base).
+void begin_outermost(LispInterpreter& interpreter, const void* base) {
+    interpreter.unwinding = false;
+    auto here = reinterpret_cast<std::uintptr_t>(base);
+    auto limit = static_cast<std::uintptr_t>(interpreter.eval_stack_limit);
+    interpreter.eval_stack_floor = here > limit ? here - limit : 0;
 }
 
-// The outermost evaluation clears a pending unwind, on entry and on exit,
-// and sets the floor of the native stack the nested ones may use.
 [[gnu::noinline]] Cell* evaluate_outermost(LispInterpreter& interpreter, Cell* x) {
+    begin_outermost(interpreter, __builtin_frame_address(0));
+    Cell* result = evaluate(interpreter, x, 1);
     interpreter.unwinding = false;
-    auto base = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    auto limit = static_cast<std::uintptr_t>(interpreter.eval_stack_limit);
-    interpreter.eval_stack_floor = base > limit ? base - limit : 0;
-    Cell* result = evaluate(interpreter, x);
+    return result;
+}
+
+// A call whose arguments are still to be evaluated, made from native code
+// outside any evaluation: it is the outermost evaluation, as the form of
+// the same call would be.
+[[gnu::noinline]] Cell* apply_outermost(LispInterpreter& interpreter, const FunctionEntry* entry, const char* name,
+                                        Cell* args, int count) {
+    begin_outermost(interpreter, __builtin_frame_address(0));
+    Cell* result = call_function(interpreter, entry, name, args, count, {true, 1});
     interpreter.unwinding = false;
     return result;
 }
@@ -453,13 +483,16 @@ Cell* eval(LispInterpreter& interpreter, Cell* x) {
     if (!x) return nullptr;
     if (interpreter.eval_depth == 0) [[unlikely]]
         return evaluate_outermost(interpreter, x);
-    return evaluate(interpreter, x);
+    return evaluate(interpreter, x, interpreter.eval_depth + 1);
 }
 
 Cell* apply(LispInterpreter& interpreter, const char* name, Cell* args, int count, bool evaluate) {
     if (interpreter.unwinding) return nullptr;
     const Symbol* symbol = interpreter.symbols().find(name);
-    return call_function(interpreter, symbol ? FunctionTable::entry_of(*symbol) : nullptr, name, args, count, evaluate);
+    const FunctionEntry* entry = symbol ? FunctionTable::entry_of(*symbol) : nullptr;
+    if (!evaluate) return call_function(interpreter, entry, name, args, count, {false, interpreter.eval_depth});
+    if (interpreter.eval_depth == 0) return apply_outermost(interpreter, entry, name, args, count);
+    return call_function(interpreter, entry, name, args, count, {true, interpreter.eval_depth + 1});
 }
 
 Cell* eval_body(LispInterpreter& interpreter, Cell* body) {
