@@ -25,13 +25,22 @@ namespace {
 // the depth of the form whose handler runs (0 outside any evaluation), for
 // the evaluations that handler starts through eval and apply.
 
-// True when a form at depth is nested too deeply, by count or by the stack
-// its frames take (the frame address, not a local's: the sanitizers may
-// keep locals elsewhere). The stack grows downwards, to the floor the
-// outermost evaluation set.
+// Whether the native stack has grown below the floor the outermost
+// evaluation set (it grows downwards). By the frame address, not a
+// local's: the sanitizers may keep locals elsewhere. Out of line, as
+// reading the frame address costs a function a frame pointer.
+[[gnu::noinline]] bool below_stack_floor(const LispInterpreter& interpreter) {
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < interpreter.eval_stack_floor;
+}
+
+// The stack is looked at once per this many levels: far less than the
+// room left below the floor is taken in between.
+constexpr int kLevelsBetweenStackChecks = 16;
+
+// True when a form at depth is nested too deeply, by count or by the
+// native stack its frames take (frames differ in size between builds).
 [[gnu::always_inline]] inline bool nested_too_deeply(const LispInterpreter& interpreter, int depth) {
-    auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    return depth > kMaxEvalDepth || here < interpreter.eval_stack_floor;
+    return depth > kMaxEvalDepth || (depth % kLevelsBetweenStackChecks == 0 && below_stack_floor(interpreter));
 }
 
 [[gnu::noinline]] void ask_interrupt_source(LispInterpreter& interpreter) {
