@@ -71,6 +71,18 @@ constexpr int kLevelsBetweenStackChecks = 16;
 
 Cell* evaluate_form(LispInterpreter& interpreter, Cell* form, int depth);
 
+// The number of a form's arguments: counted the first time, then kept in
+// the form (its list never changes, see cell.h). A form needs it before
+// anything else, and counting costs every form a loop whose end differs
+// from form to form.
+[[gnu::always_inline]] inline int argument_count(Cell* form) {
+    if (form->form_length != 0) [[likely]]
+        return form->form_length - 1;
+    int count = list_length(form->cdr);
+    if (count < 255) form->form_length = static_cast<std::uint8_t>(count + 1);
+    return count;
+}
+
 // The value of x (not nil) inside an evaluation, x being at depth.
 [[gnu::always_inline]] inline Cell* evaluate(LispInterpreter& interpreter, Cell* x, int depth) {
     if (x->type == CellType::Cons) return evaluate_form(interpreter, x, depth);
@@ -439,7 +451,7 @@ Cell* bi_mapcar(LispInterpreter& interpreter, Cell* args, int) {
 // first element names. The form and each of its arguments count as a step.
 [[gnu::noinline]] Cell* evaluate_form(LispInterpreter& interpreter, Cell* form, int depth) {
     Cell* args = form->cdr;
-    int count = list_length(args);
+    int count = argument_count(form);
     count_steps(interpreter, 1 + count);
     if (interpreter.unwinding) return nullptr;
     if (nested_too_deeply(interpreter, depth)) [[unlikely]] {
