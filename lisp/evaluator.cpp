@@ -332,7 +332,7 @@ constexpr int kFewArguments = 3;
     if (entry.kind == FunctionKind::UserFunction) return call_user_function(interpreter, entry.lambda, args, count, site);
     // A user function's own calls answer for it.
     if (!(entry.traits & kRepeatable)) note_world_change();
-    Callee callee{entry.handler, entry.traits, entry.usage};
+    const Callee& callee{entry.handler, entry.traits, entry.usage};
     if (entry.kind == FunctionKind::SpecialForm) return run_handler(interpreter, callee, args, count, site.depth);
     return call_builtin(interpreter, callee, args, count, site);
 }
@@ -447,27 +447,84 @@ Cell* bi_mapcar(LispInterpreter& interpreter, Cell* args, int) {
     return copy;
 }
 
-// The value of a form (a list) at depth: the call of the function its
-// first element names. The form and each of its arguments count as a step.
-[[gnu::noinline]] Cell* evaluate_form(LispInterpreter& interpreter, Cell* form, int depth) {
-    Cell* args = form->cdr;
-    int count = argument_count(form);
-    count_steps(interpreter, 1 + count);
+// The calls of a form at depth, one kind of function each; the value of
+// a form stopped part-way is nil.
+[[gnu::noinline]] Cell* evaluate_lambda_call(LispInterpreter& interpreter, const FunctionEntry& entry, Cell* args,
+                                             int count, int depth) {
+    Cell* result = call_user_function(interpreter, entry.lambda, args, count, {true, depth});
+    return interpreter.unwinding ? nullptr : result;
+}
+
+[[gnu::noinline]] Cell* evaluate_special_call(LispInterpreter& interpreter, const FunctionEntry& entry, Cell* args,
+                                              int count, int depth) {
+    if (!(entry.traits & kRepeatable)) note_world_change();
+    Cell* result = run_handler(interpreter, {entry.handler, entry.traits, entry.usage}, args, count, depth);
+    return interpreter.unwinding ? nullptr : result;
+}
+
+[[gnu::noinline]] Cell* evaluate_builtin_call(LispInterpreter& interpreter, const FunctionEntry& entry, Cell* args,
+                                              int count, int depth) {
+    if (!(entry.traits & kRepeatable)) note_world_change();
+    Cell* result = call_builtin(interpreter, {entry.handler, entry.traits, entry.usage}, args, count, {true, depth});
+    return interpreter.unwinding ? nullptr : result;
+}
+
+[[gnu::noinline]] Cell* report_cannot_evaluate(Cell* form) {
+    lisp_message(1, "lisp: Can't evaluate\n");
+    print_tree(form, 0);
+    return nullptr;
+}
+
+[[gnu::noinline]] Cell* report_undefined_function(const Cell* head) {
+    lisp_message(1, "lisp: Undefined function: %s\n", head->text);
+    return nullptr;
+}
+
+[[gnu::noinline]] Cell* report_argument_count(const Cell* head) {
+    lisp_message(1, "lisp: Unmatch number of parameters (%s ...)\n", head->text);
+    return nullptr;
+}
+
+// The call a form at depth makes, its checks done: each path ends in a
+// call that is the last thing done, so the common one costs no frame.
+[[gnu::always_inline]] inline Cell* dispatch_form(LispInterpreter& interpreter, Cell* form, int count, int depth) {
+    Cell* head = form->car;
+    if (!is_symbol(head)) [[unlikely]]
+        return report_cannot_evaluate(form);
+    const FunctionEntry* entry = FunctionTable::entry_of(symbol_of(head));
+    if (!entry) [[unlikely]]
+        return report_undefined_function(head);
+    if (entry->arity != kAnyArity && count != entry->arity) [[unlikely]]
+        return report_argument_count(head);
+    switch (entry->kind) {
+    case FunctionKind::UserFunction: return evaluate_lambda_call(interpreter, *entry, form->cdr, count, depth);
+    case FunctionKind::SpecialForm: return evaluate_special_call(interpreter, *entry, form->cdr, count, depth);
+    case FunctionKind::Builtin: break;
+    }
+    return evaluate_builtin_call(interpreter, *entry, form->cdr, count, depth);
+}
+
+// A form whose steps call for asking the interrupt source, or whose depth
+// for a look at the native stack.
+[[gnu::noinline]] Cell* evaluate_form_checked(LispInterpreter& interpreter, Cell* form, int count, int depth) {
+    if (interpreter.steps_until_interrupt_check <= 0) ask_interrupt_source(interpreter);
     if (interpreter.unwinding) return nullptr;
-    if (nested_too_deeply(interpreter, depth)) [[unlikely]] {
+    if (nested_too_deeply(interpreter, depth)) {
         stop_evaluation(interpreter, "lisp: Evaluation nested too deeply; the command was stopped.\n");
         return nullptr;
     }
-    Cell* head = form->car;
-    if (!is_symbol(head)) [[unlikely]] {
-        lisp_message(1, "lisp: Can't evaluate\n");
-        print_tree(form, 0);
-        return nullptr;
-    }
-    Cell* result = call_function(interpreter, FunctionTable::entry_of(symbol_of(head)), head->text, args, count,
-                                 {true, depth});
-    // A form stopped part-way has no value.
-    return interpreter.unwinding ? nullptr : result;
+    return dispatch_form(interpreter, form, count, depth);
+}
+
+// The value of a form (a list) at depth: the call of the function its
+// first element names. The form and each of its arguments count as a step.
+[[gnu::noinline]] Cell* evaluate_form(LispInterpreter& interpreter, Cell* form, int depth) {
+    int count = argument_count(form);
+    interpreter.steps_until_interrupt_check -= 1 + count;
+    if (interpreter.steps_until_interrupt_check <= 0 || interpreter.unwinding ||
+        depth % kLevelsBetweenStackChecks == 0 || depth > kMaxEvalDepth) [[unlikely]]
+        return evaluate_form_checked(interpreter, form, count, depth);
+    return dispatch_form(interpreter, form, count, depth);
 }
 
 // The outermost evaluation clears a pending unwind, on entry and on exit,
