@@ -36,6 +36,9 @@ struct AppState {
     KeyMap* key_map = nullptr;   // not owned; exists while the interpreter does
     std::string exe_directory;   // with a trailing '/', or empty
     InterruptWatch interrupt_watch;  // Ctrl-G for the command that runs
+    // The status line under the panels, when the layout has one; not a
+    // window scripts can name.
+    std::unique_ptr<screen::Window> status_window;
 
     // The panel the commands act on, or null before start-up made them.
     panels::Directory* active() { return panel_set.panels[active_panel].get(); }

@@ -6,17 +6,24 @@
 #include <string_view>
 #include <vector>
 
+#include "app/session_builtins.h"
 #include "app/shell_builtins.h"
 #include "builtins/arithmetic.h"
 #include "builtins/control.h"
+#include "builtins/file_facts.h"
+#include "builtins/file_operations.h"
 #include "builtins/files.h"
 #include "builtins/glob.h"
 #include "builtins/list.h"
+#include "builtins/output_text.h"
 #include "builtins/path_strings.h"
 #include "builtins/processes.h"
 #include "builtins/strings.h"
 #include "builtins/timing.h"
+#include "commands/entry_commands.h"
+#include "commands/mark_commands.h"
 #include "commands/panel_commands.h"
+#include "commands/prompt_commands.h"
 #include "commands/string_match.h"
 #include "commands/window_commands.h"
 #include "lisp/interpreter.h"
@@ -42,6 +49,9 @@ std::span<const BuiltinEntry> builtin_registry() {
             builtins::kControlBuiltins,
             builtins::kListBuiltins,
             builtins::kFileBuiltins,
+            builtins::kFileFactBuiltins,
+            builtins::kOutputTextBuiltins,
+            builtins::kFileOperationBuiltins,
             builtins::kProcessBuiltins,
             builtins::kTimingBuiltins,
             builtins::kArithmeticBuiltins,
@@ -49,7 +59,11 @@ std::span<const BuiltinEntry> builtin_registry() {
             builtins::kGlobBuiltins,
             builtins::kPathStringBuiltins,
             app::kShellBuiltins,
+            app::kSessionBuiltins,
             commands::kPanelCommands,
+            commands::kEntryCommands,
+            commands::kPromptCommands,
+            commands::kMarkCommands,
             commands::kStringMatchCommands,
             commands::kWindowCommands,
         };

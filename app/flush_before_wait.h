@@ -6,6 +6,7 @@
 
 #include "screen/backend.h"
 #include "screen/keyboard.h"
+#include "screen/screen.h"
 
 namespace app {
 
@@ -14,9 +15,23 @@ public:
     FlushBeforeWait(screen::KeySource& keys, screen::VideoBackend& display) : keys_(keys), display_(display) {}
 
     int next_key(bool wait) override {
-        if (wait) display_.flush();
+        if (wait) show();
         return keys_.next_key(wait);
     }
+    int next_key_within(int milliseconds) override {
+        show();
+        return keys_.next_key_within(milliseconds);
+    }
+
+private:
+    // Through the screen, so that what follows the state of the program
+    // (the status line) is drawn first.
+    void show() {
+        if (screen::scr_is_open()) screen::scr_flush();
+        else display_.flush();
+    }
+
+public:
 
 private:
     screen::KeySource& keys_;

@@ -1,5 +1,7 @@
 #include "app/main_loop.h"
 
+#include <string>
+
 #include "app/app_state.h"
 #include "app/key_map.h"
 #include "lisp/collector.h"
@@ -7,6 +9,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
+#include "util/clock.h"
 
 namespace app {
 
@@ -17,6 +20,35 @@ namespace {
 void start_message_row(AppState& state) {
     screen::Window* message = state.window(kMessageWindow);
     if (message && message->x() != 0) screen::win_putc(message->text(), '\n');
+}
+
+// How a pending prefix shows in the message area.
+std::string prefix_text(int prefix) {
+    if (prefix == screen::K_ESC) return "Esc-";
+    if (prefix > 0 && prefix < 32) return std::string("Ctrl-") + static_cast<char>('@' + prefix) + "-";
+    if (prefix > 32 && prefix < 127) return std::string(1, static_cast<char>(prefix)) + "-";
+    return "key " + std::to_string(prefix) + "-";
+}
+
+// The key after a prefix key: the prefix shows in the message area while
+// wex waits, and lapses (kTimedOut) when no key comes in time. The note
+// goes again either way.
+int key_after_prefix(AppState& state) {
+    screen::Window* message = state.window(kMessageWindow);
+    int row = -1;
+    if (message) {
+        screen::ScreenUpdate update;
+        start_message_row(state);
+        row = message->y();
+        screen::win_puts(message->text(), prefix_text(state.current_prefix).c_str());
+    }
+    int key = screen::read_key_within(kPrefixLapseMs);
+    if (message && row >= 0) {
+        screen::ScreenUpdate update;
+        message->clear_eol(0, row);
+        screen::win_move(message->text(), 0, row);
+    }
+    return key;
 }
 
 }  // namespace
@@ -34,13 +66,19 @@ void run_key(lisp::LispInterpreter& interpreter, AppState& state, const KeyMap& 
 
 void run_main_loop(lisp::LispInterpreter& interpreter, AppState& state, const KeyMap& keys) {
     while (!state.quit) {
-        int key = screen::read_key();
+        int key = state.current_prefix != 0 ? key_after_prefix(state) : screen::read_key();
+        if (key == screen::kTimedOut) {
+            state.current_prefix = 0;
+            continue;
+        }
         if (key == screen::kNoKey) break;  // the terminal went away: end as if told to
-        // The keys typed while the command ran are dropped before its
-        // picture shows: a key typed once it shows is the next command.
+        // Keys typed while a command runs are the next commands, as in any
+        // terminal program; only a command that ran long has the keys typed
+        // meanwhile dropped (a key held down would otherwise go on and on).
+        std::int32_t started = util::clock_ms();
         screen::ScreenUpdate update;
         run_key(interpreter, state, keys, key);
-        screen::discard_type_ahead();
+        if (util::clock_ms() - started > kLongCommandMs) screen::discard_type_ahead();
     }
 }
 

@@ -1,5 +1,6 @@
 // The main loop: one key, its binding evaluated, the collector given its
-// chance, keys typed meanwhile thrown away; until kill-wex or the end of
+// chance; keys typed meanwhile are the next commands, except after a
+// command that ran long, which drops them. Until kill-wex or the end of
 // the input.
 #pragma once
 
@@ -10,6 +11,11 @@ class Window;
 }
 
 namespace app {
+
+// A command that runs longer than this has the keys typed meanwhile dropped.
+constexpr int kLongCommandMs = 500;
+// A prefix key (Esc) waits this long for its second key, then lapses.
+constexpr int kPrefixLapseMs = 1000;
 
 struct AppState;
 class KeyMap;

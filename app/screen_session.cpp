@@ -13,6 +13,7 @@
 #include "lisp/message.h"
 #include "panels/directory.h"
 #include "panels/panel_set.h"
+#include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 
@@ -36,7 +37,36 @@ void hide_and_destroy(AppState& state, int number) {
     entry(state, number).reset();
 }
 
+ScreenSession* running_session = nullptr;
+
+void on_resize() {
+    if (ScreenSession* session = ScreenSession::running()) session->lay_out_again(false);
+}
+
+void on_frame() {
+    if (ScreenSession* session = ScreenSession::running()) session->draw_status_line_now();
+}
+
+// The status line's colours: status-line-attribute, or white on black.
+int status_attribute(lisp::LispInterpreter& interpreter) {
+    lisp::Cell* value = lisp::get_variable(interpreter, "status-line-attribute");
+    return lisp::is_integer(value) ? value->value & 0xFF : kWindowAttribute;
+}
+
+bool is_empty(const Rect& r) { return r.y2 < r.y1 || r.x2 < r.x1; }
+
+// A window of the layout: reshaped where it is (its place in the stack
+// kept), or made when it did not exist.
+void place(std::unique_ptr<screen::Window>& window, const Rect& r) {
+    if (window && window->reshape(r.x1, r.y1, r.x2, r.y2)) return;
+    if (window) window->hide();
+    window = make_window(r);
+    window->show();
+}
+
 }  // namespace
+
+ScreenSession* ScreenSession::running() { return running_session; }
 
 ScreenSession::ScreenSession(lisp::LispInterpreter& interpreter, AppState& state, KeyMap& keys)
     : interpreter_(interpreter), state_(state), keys_(keys), hooks_(interpreter) {}
@@ -52,14 +82,58 @@ bool ScreenSession::start(screen::VideoBackend& backend, const std::string& left
     // From now on Ctrl-G can stop a command that runs too long.
     state_.interrupt_watch.command_started();
     interpreter_.interrupt_source = &state_.interrupt_watch;
+    builtins::set_operation_feedback(&operation_keys_);
+    interpreter_.quiet_collections = true;
     // The first picture reaches the display as one update.
     screen::ScreenUpdate update;
     make_windows();
     make_panels(left, right);
+    running_session = this;
+    screen::set_resize_handler(on_resize);
+    screen::set_frame_hook(on_frame);
     lisp::apply(interpreter_, "redraw-all", nullptr, 0, false);
     if (panels::Directory* panel = state_.active()) panel->setActive(1);
     lisp::check_garbage(interpreter_);
     return true;
+}
+
+void ScreenSession::draw_status_line_now() { status_line_.refresh(state_); }
+
+void ScreenSession::lay_out_again(bool redraw_display) {
+    if (!started_) return;
+    screen::ScreenUpdate update;
+    screen::ScreenSize size = screen::scr_display_size();
+    if (size.columns != screen::scr_columns() || size.rows != screen::scr_rows()) screen::scr_resize(size);
+    if (lisp::function_exists(interpreter_, "layout-screen")) lisp::apply(interpreter_, "layout-screen", nullptr, 0, false);
+    place_windows();
+    for (int side = 0; side < 2; ++side) {
+        panels::Directory* panel = state_.panel_set.panels[side].get();
+        if (!panel) continue;
+        panel->setWindow(entry(state_, side).get());
+        panel->adjustTop();
+    }
+    lisp::apply(interpreter_, "redraw-all", nullptr, 0, false);
+    status_line_.refresh(state_, true);
+    screen::scr_repaint();
+    if (redraw_display) screen::scr_redraw_display();
+}
+
+// The windows of the layout in their new places, in the order they were
+// made, so that the stack stays as it was: a script's windows on top.
+void ScreenSession::place_windows() {
+    Layout layout = compute_layout(state_.layout_columns, state_.layout_rows, read_margins(interpreter_));
+    place(entry(state_, kBackgroundWindow), layout.background);
+    place(entry(state_, kMessageWindow), layout.message);
+    place(entry(state_, kLeftPanelWindow), layout.left);
+    place(entry(state_, kRightPanelWindow), layout.right);
+    std::unique_ptr<screen::Window>& status = state_.status_window;
+    if (is_empty(layout.status)) {
+        if (status) status->hide();
+        status.reset();
+    } else {
+        place(status, layout.status);
+        status->set_attribute(status_attribute(interpreter_));
+    }
 }
 
 // Windows that scripts opened while the init file ran have no screen
@@ -81,6 +155,12 @@ void ScreenSession::make_windows() {
     entry(state_, kRightPanelWindow) = make_window(layout.right);
     entry(state_, kLeftPanelWindow)->show();
     entry(state_, kRightPanelWindow)->show();
+    if (!is_empty(layout.status)) {
+        state_.status_window = make_window(layout.status);
+        state_.status_window->set_attribute(status_attribute(interpreter_));
+        screen::win_clear(state_.status_window->text());
+        state_.status_window->show();
+    }
 }
 
 // Both panels usually start in one directory: it is looked at once, and
@@ -109,12 +189,19 @@ void ScreenSession::run() {
 void ScreenSession::finish() {
     if (!started_) return;
     started_ = false;
+    if (running_session == this) {
+        running_session = nullptr;
+        screen::set_resize_handler(nullptr);
+        screen::set_frame_hook(nullptr);
+    }
     {
         screen::ScreenUpdate update;
         tear_down_windows();
     }
     lisp::set_message_target(nullptr);
     interpreter_.interrupt_source = nullptr;
+    builtins::set_operation_feedback(nullptr);
+    interpreter_.quiet_collections = false;
     destroy_script_windows();
     screen::scr_close();
 }
@@ -122,6 +209,8 @@ void ScreenSession::finish() {
 // Panels, panel windows, archive listings, then the message and background
 // windows: hiding the background last puts back the user's screen.
 void ScreenSession::tear_down_windows() {
+    if (state_.status_window) state_.status_window->hide();
+    state_.status_window.reset();
     if (entry(state_, kLeftPanelWindow)) entry(state_, kLeftPanelWindow)->hide();
     if (entry(state_, kRightPanelWindow)) entry(state_, kRightPanelWindow)->hide();
     state_.panel_set.panels[0].reset();

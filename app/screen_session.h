@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/lisp_panel_hooks.h"
+#include "app/operation_keys.h"
+#include "app/status_line.h"
 #include "lisp/interpreter.h"
 #include "screen/backend.h"
 #include "screen/message_windows.h"
@@ -38,8 +40,21 @@ public:
     // Where the channel's messages go while the session runs.
     lisp::MessageTarget& message_target() { return message_windows_; }
 
+    // After a resize (or on request): the screen takes the display's size,
+    // the init file's layout-screen hook (when defined) sets the layout
+    // variables, the windows take their new places (a script's windows keep
+    // theirs, clipped at the screen's edges), the panels fit their windows,
+    // redraw-all paints, and every window is drawn again. With
+    // redraw_display the whole display is sent again too.
+    void lay_out_again(bool redraw_display);
+    // The session that runs, for the resize handler and the frame hook.
+    static ScreenSession* running();
+    // Brings the status line up to date with the active panel.
+    void draw_status_line_now();
+
 private:
     void make_windows();
+    void place_windows();
     void make_panels(const std::string& left, const std::string& right);
     void tear_down_windows();
     void destroy_script_windows();
@@ -50,6 +65,8 @@ private:
     // The session's panels ask the interpreter's hooks.
     InstalledLispHooks hooks_;
     screen::MessageWindows message_windows_;
+    OperationKeys operation_keys_;
+    StatusLine status_line_;
     bool started_ = false;
 };
 

@@ -31,9 +31,11 @@
 #include "lisp/interpreter.h"
 #include "lisp/message.h"
 #include "panels/directory.h"
+#include "screen/curses_backend.h"
 #include "screen/keyboard.h"
 #include "screen/keys.h"
 #include "screen/memory_backend.h"
+#include "screen/screen.h"
 #include "util/dbcs.h"
 
 namespace {
@@ -46,7 +48,7 @@ void evaluate(lisp::LispInterpreter& interpreter, const char* text) { lisp::eval
 // hooks and key bindings of a usual init file.
 class Program {
 public:
-    explicit Program(const std::string& directory) : backend_(120, 40) {
+    explicit Program(const std::string& directory, const char* layout = "") : backend_(120, 40) {
         util::nls_init();
         interpreter_ = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
         keys_ = std::make_unique<app::KeyMap>(*interpreter_);
@@ -62,6 +64,7 @@ public:
                  "(global-set-key nil K_UP '(previous-line))"
                  "(global-set-key nil K_END '(end-of-buffer))"
                  "(global-set-key nil K_HOME '(beginning-of-buffer))");
+        evaluate(*interpreter_, layout);
         screen::set_key_source(&backend_);
         session_ = std::make_unique<app::ScreenSession>(*interpreter_, app::app_state(), *keys_);
         session_->start(backend_, directory, directory);
@@ -98,6 +101,20 @@ void BM_CursorKey(benchmark::State& state) {
 }
 BENCHMARK(BM_CursorKey)->Arg(10)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// The same keys with the status line of the default layout under the
+// panels (Arg 1) or without one (Arg 0): what it adds to a key, drawn
+// once per picture.
+void BM_CursorKeyStatusLine(benchmark::State& state) {
+    Program wex(tree(10000), state.range(0) ? "(setq status-line-height 2)" : "");
+    for (auto _ : state) {
+        wex.key(screen::K_DOWN);
+        wex.key(screen::K_UP);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    state.SetLabel("per key: Down, Up");
+}
+BENCHMARK(BM_CursorKeyStatusLine)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_EndHomeKey(benchmark::State& state) {
     Program wex(tree(static_cast<int>(state.range(0))));
     for (auto _ : state) {
@@ -123,6 +140,140 @@ void BM_NameLists(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (state.range(0) + 5));
 }
 BENCHMARK(BM_NameLists)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The program with the default wex.ini (its layout hook, status line and
+// key bar) on a back end, both panels on one directory.
+class DefaultProgram {
+public:
+    // settings: Lisp evaluated after the init file, before the screen opens.
+    DefaultProgram(const std::string& directory, screen::VideoBackend& backend, const char* settings = "") {
+        util::nls_init();
+        interpreter_ = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
+        keys_ = std::make_unique<app::KeyMap>(*interpreter_);
+        app::app_state().key_map = keys_.get();
+        loaded_ = lisp::load_file(*interpreter_, WEX_DEFAULT_INIT) == 0;
+        evaluate(*interpreter_, settings);
+        lisp::set_message_target(&quiet_);
+        session_ = std::make_unique<app::ScreenSession>(*interpreter_, app::app_state(), *keys_);
+        started_ = loaded_ && session_->start(backend, directory, directory);
+    }
+    ~DefaultProgram() {
+        session_->finish();
+        session_.reset();
+        lisp::set_message_target(nullptr);
+        app::app_state() = app::AppState{};
+        keys_.reset();
+        interpreter_.reset();
+    }
+    DefaultProgram(const DefaultProgram&) = delete;
+    DefaultProgram& operator=(const DefaultProgram&) = delete;
+
+    bool ready() const { return started_; }
+    app::ScreenSession& session() { return *session_; }
+    void key(int code) { app::run_key(*interpreter_, app::app_state(), *keys_, code); }
+
+private:
+    struct Quiet : lisp::MessageTarget {
+        bool write_message_window(const char*) override { return true; }
+        bool write_background_last_row(const char*) override { return true; }
+    } quiet_;
+    std::unique_ptr<lisp::LispInterpreter> interpreter_;
+    std::unique_ptr<app::KeyMap> keys_;
+    std::unique_ptr<app::ScreenSession> session_;
+    bool loaded_ = false;
+    bool started_ = false;
+};
+
+// A resize of a 200 x 60 screen of two 10,000-entry panels with the default
+// wex.ini, as the terminal reports it: the screen takes the new size, the
+// layout hook runs, the windows move, redraw-all paints both panels and
+// every window is drawn again. The size goes from 200 x 60 to 199 x 60 and
+// back, each a resize.
+void BM_ResizeRelayout(benchmark::State& state) {
+    screen::MemoryBackend backend(200, 60);
+    DefaultProgram wex(tree(10000), backend);
+    if (!wex.ready()) {
+        state.SkipWithError("the default wex.ini did not start");
+        return;
+    }
+    screen::set_key_source(&backend);
+    bool wide = true;
+    int resized = backend.full_redraws();
+    for (auto _ : state) {
+        wide = !wide;
+        backend.set_display_size(screen::ScreenSize{wide ? 200 : 199, 60}, true);
+        screen::poll_key();  // the resize is handled here
+    }
+    screen::set_key_source(nullptr);
+    // Every iteration must have resized the screen, or it measured nothing.
+    state.counters["resizes_per_iteration"] =
+        benchmark::Counter(static_cast<double>(backend.full_redraws() - resized), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ResizeRelayout)->Unit(benchmark::kMillisecond);
+
+// The same laid out again on the terminal back end, writing the whole
+// 200 x 60 picture as an xterm would get it (to a file): what Ctrl-L, or a
+// resize, costs with the bytes for the terminal.
+void BM_RelayoutOnTerminal(benchmark::State& state) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* in = std::fopen("/dev/null", "r");
+    setenv("COLUMNS", "200", 1);
+    setenv("LINES", "60", 1);
+    screen::CursesBackend terminal;
+    if (!out || !in || !terminal.open(out, in, "xterm-256color")) {
+        state.SkipWithError("the terminal back end cannot open");
+        return;
+    }
+    {
+        DefaultProgram wex(tree(10000), terminal);
+        if (!wex.ready()) {
+            state.SkipWithError("the default wex.ini did not start");
+            return;
+        }
+        for (auto _ : state) {
+            wex.session().lay_out_again(true);
+            screen::scr_flush();
+        }
+    }
+    terminal.close();
+    std::fclose(out);
+    std::fclose(in);
+}
+BENCHMARK(BM_RelayoutOnTerminal)->Unit(benchmark::kMillisecond);
+
+// A cursor key with the default wex.ini on the terminal back end, 80 x 24,
+// the bytes for an xterm written to a file: with its status line (Arg 1) or
+// with the status line laid out away (Arg 0). What the status line adds to
+// a cursor move as the terminal gets it.
+void BM_CursorKeyOnTerminal(benchmark::State& state) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* in = std::fopen("/dev/null", "r");
+    setenv("COLUMNS", "80", 1);
+    setenv("LINES", "24", 1);
+    screen::CursesBackend terminal;
+    if (!out || !in || !terminal.open(out, in, "xterm-256color")) {
+        state.SkipWithError("the terminal back end cannot open");
+        return;
+    }
+    {
+        const char* no_status = "(defun layout-screen () (calc-screen-size) (setq status-line-height 0)) (layout-screen)";
+        DefaultProgram wex(tree(10000), terminal, state.range(0) ? "" : no_status);
+        if (!wex.ready()) {
+            state.SkipWithError("the default wex.ini did not start");
+            return;
+        }
+        for (auto _ : state) {
+            wex.key(screen::K_DOWN);
+            wex.key(screen::K_UP);
+        }
+        state.SetItemsProcessed(state.iterations() * 2);
+        state.SetLabel("per key: Down, Up");
+    }
+    terminal.close();
+    std::fclose(out);
+    std::fclose(in);
+}
+BENCHMARK(BM_CursorKeyOnTerminal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // An interpreter that has loaded the default wex.ini.
 class DefaultInit {

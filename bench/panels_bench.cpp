@@ -18,6 +18,7 @@
 
 #include "app/builtin_registry.h"
 #include "app/lisp_panel_hooks.h"
+#include "app/status_line.h"
 #include "bench/bench_tree.h"
 #include "lisp/collector.h"
 #include "lisp/evaluator.h"
@@ -217,6 +218,27 @@ void BM_CursorMove(benchmark::State& state) {
         static_cast<double>(shown.backend.cells_written() - cells) / static_cast<double>(2 * state.iterations());
 }
 BENCHMARK(BM_CursorMove)->Arg(10)->Arg(100000);
+
+// The same moves with a status line under the panel, brought up to date
+// after each move as the picture of each key would be: what the status
+// line adds to a cursor move. Arg 0: no status line (the same loop).
+void BM_CursorMoveWithStatusLine(benchmark::State& state) {
+    ShownPanel shown(tree(100000));
+    screen::Window status(0, 22, 79, 23, 0x30);
+    status.show();
+    app::StatusLine line;
+    shown.panel.setCursor(shown.panel.getNumberOfFiles() / 2);
+    screen::Window* shown_status = state.range(0) ? &status : nullptr;
+    line.refresh(&shown.panel, shown_status);  // as it was when the panel was shown
+    for (auto _ : state) {
+        shown.panel.nextLine();
+        line.refresh(&shown.panel, shown_status);
+        shown.panel.previousLine();
+        line.refresh(&shown.panel, shown_status);
+    }
+    status.hide();
+}
+BENCHMARK(BM_CursorMoveWithStatusLine)->Arg(0)->Arg(1);
 
 void BM_EndOfBufferAndBack(benchmark::State& state) {
     ShownPanel shown(tree(100000));

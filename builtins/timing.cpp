@@ -39,6 +39,7 @@ Cell* bi_print_time(LispInterpreter& interpreter, Cell* args, int) {
 // Collection happens between commands only; this asks for one.
 Cell* bi_gc(LispInterpreter& interpreter, Cell*, int) {
     interpreter.pool().collect_pending = true;
+    interpreter.pool().collect_requested = true;
     return nullptr;
 }
 

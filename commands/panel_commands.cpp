@@ -127,7 +127,8 @@ Cell* bi_get_selected_list(LispInterpreter&, Cell*, int) {
 Cell* bi_sort(LispInterpreter&, Cell* args, int) {
     Cell* type = first_arg(args);
     int value = !type ? panels::ST_NAME : lisp::is_integer(type) ? type->value : -1;
-    return on_active([value](Directory& p) { p.sort(value); });
+    // The user's choice: it goes with the side to the next directories.
+    return on_active([value](Directory& p) { p.chooseOrder(value, p.order().reversed); });
 }
 
 Cell* bi_reload(LispInterpreter& interpreter, Cell* args, int count) {

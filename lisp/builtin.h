@@ -56,6 +56,12 @@ struct BuiltinEntry {
     const char* usage = nullptr;  // what a failed argcheck reports; none: nothing
 };
 
+// The argument at 0-based place n of an argument list; nil past its end.
+inline Cell* argument(Cell* args, int n) {
+    for (; n > 0; --n) args = cdr(args);
+    return car(args);
+}
+
 // The one shape of an argument check in a handler:
 //     if (!argcheck(interpreter, is_string(name))) return nullptr;
 // A failed check reports the usage text of the row that runs (or text, for

@@ -90,6 +90,10 @@ public:
 
     // Asked now and then whether to stop (nullptr: never); not owned.
     InterruptSource* interrupt_source = nullptr;
+    // Set while the screen shows messages between commands: a collection
+    // then says nothing unless it took long, so that its note does not
+    // push away what the command said.
+    bool quiet_collections = false;
     int steps_until_interrupt_check = kStepsBetweenInterruptChecks;
 
 private:

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "lisp/builtin.h"
 #include "lisp/interpreter.h"
 #include "lisp/world_version.h"
 #include "util/encoding.h"
+#include "util/terminal_text.h"
 
 namespace lisp {
 
@@ -28,7 +30,9 @@ void deliver(char* text) {
         if (!row.empty() && row.back() == '\n') row.pop_back();
         if (message_target->write_background_last_row(row.c_str())) return;
     }
-    std::string line(text, length);
+    // No screen (--batch, start-up): the terminal gets the text as the
+    // screen would show it, never a control byte of a file name.
+    std::string line = util::terminal_safe(std::string_view(text, length));
     if (line.empty() || line.back() != '\n') line += '\n';
     write_stderr(line);
 }

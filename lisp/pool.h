@@ -41,6 +41,7 @@ public:
     const std::vector<std::unique_ptr<ChipChunk>>& chunks() const { return chunks_; }
 
     bool collect_pending = false;
+    bool collect_requested = false;  // (gc) asked for the pending collection
 
     // Calls fn(cell) for every slot in use, chunk by chunk.
     template <typename Fn>

@@ -61,12 +61,14 @@ public:
 
     // Extracts the member inner names ("/lib/a.c"), or every member below
     // it when isDirectory, into the temporary directory, where it then is
-    // tempDir() + inner. Nothing is run when no listed member matches, or
+    // tempDir() + inner. Nothing is run when no listed member matches,
     // when a directory on the way inside the temporary tree is a symbolic
     // link (an earlier extraction made it) that the archiver would write
-    // through. Members the archiver writes under other names than these
-    // (see panels/archive_staging.h) are moved into place. Encrypted ZIP
-    // members are never extracted.
+    // through, or when the members' listed sizes exceed the free space
+    // there (reported). Members the archiver writes under other names than
+    // these (see panels/archive_staging.h) are moved into place. Esc or
+    // Ctrl-G stops the archiver; what it left of the member is removed.
+    // Encrypted ZIP members are never extracted.
     void extract(std::string_view inner, bool isDirectory) const;
 
     // True when tempDir() + inner can be reached without passing a
@@ -82,7 +84,9 @@ public:
 
 private:
     void read();
-    void run_extraction(int archive, const std::string& directory, const std::vector<std::string>& names) const;
+    bool run_extraction(int archive, const std::string& directory, const std::vector<std::string>& names) const;
+    bool roomFor(const std::string& rel, long long needed) const;
+    void dropPartial(const std::string& rel) const;
 
     std::string archivePath_;
     util::CodePageNames codePage_;

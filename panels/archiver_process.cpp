@@ -1,8 +1,10 @@
 #include "panels/archiver_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,6 +125,31 @@ void close_if_open(int fd) {
     if (fd >= 0) close(fd);
 }
 
+// Waits for the child, asking stop between waits; true when it was
+// stopped (its whole group killed, and waited for).
+bool wait_or_stop(pid_t pid, const std::function<bool()>& stop) {
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    for (;;) {
+        if (pidfd >= 0) {
+            pollfd ready{pidfd, POLLIN, 0};
+            poll(&ready, 1, kStopPollMs);
+        } else {
+            usleep(kStopPollMs * 1000 / 5);
+        }
+        // Looked at, not collected: wait_for takes the status.
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) {
+            close_if_open(pidfd);
+            return false;
+        }
+        if (stop()) {
+            kill(-pid, SIGKILL);
+            close_if_open(pidfd);
+            return true;
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> archiver_environment(char** env, const std::string& locale) {
@@ -134,7 +161,7 @@ std::vector<std::string> archiver_environment(char** env, const std::string& loc
 }
 
 ArchiverRun run_archiver(const std::vector<std::string>& argv, int archive_fd, bool capture,
-                         const std::string& locale, std::size_t limit) {
+                         const std::string& locale, std::size_t limit, const std::function<bool()>& stop) {
     ArchiverRun run;
     if (argv.empty()) return run;
     int pipe_fds[2] = {-1, -1};
@@ -164,6 +191,7 @@ ArchiverRun run_archiver(const std::vector<std::string>& argv, int archive_fd, b
     // The read end is closed before waiting: a child still writing then
     // ends on SIGPIPE instead of blocking.
     close_if_open(pipe_fds[0]);
+    if (run.started && !capture && stop) run.stopped = wait_or_stop(pid, stop);
     if (run.started) run.status = wait_for(pid);
     return run;
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,15 +25,20 @@ struct ArchiverRun {
     int status = -1;         // exit status, 128 + signal number for a signal
     std::string output;      // standard output (system encoding) when captured
     bool cut = false;        // the output reached the limit and the child was killed
+    bool stopped = false;    // stop answered true and the child was killed
 };
 
 constexpr std::size_t kListingOutputLimit = 256u * 1024 * 1024;
 
 // argv[0] is searched on PATH; texts as the archiver takes them. archive_fd
 // is an open descriptor of the archive (-1: none); locale the child's
-// LC_ALL.
+// LC_ALL. While a child that is not captured runs, stop (when given) is
+// asked every kStopPollMs; true kills the child's process group.
 ArchiverRun run_archiver(const std::vector<std::string>& argv, int archive_fd, bool capture,
-                         const std::string& locale = "C", std::size_t limit = kListingOutputLimit);
+                         const std::string& locale = "C", std::size_t limit = kListingOutputLimit,
+                         const std::function<bool()>& stop = {});
+
+constexpr int kStopPollMs = 50;
 
 // The environment given to archivers, built from env (a null-terminated
 // array as environ): the option variables dropped and LC_ALL=locale set.

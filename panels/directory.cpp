@@ -1,12 +1,16 @@
 #include "panels/directory.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "lisp/message.h"
 #include "util/dbcs.h"
 #include "util/encoding.h"
+#include "util/link_target.h"
 #include "util/path.h"
 
 namespace panels {
@@ -32,12 +36,32 @@ std::string joined(const std::string& path, const std::string& name) {
     return full;
 }
 
+// Free space as df shows it to the user: blocks available to unprivileged users.
+std::int64_t free_space(const std::string& path) {
+    struct statvfs fs {};
+    if (statvfs(util::to_external(path).c_str(), &fs) != 0) return -1;
+    if (fs.f_frsize != 0 && fs.f_bavail > static_cast<std::uint64_t>(INT64_MAX) / fs.f_frsize) return INT64_MAX;
+    return static_cast<std::int64_t>(fs.f_bavail * fs.f_frsize);
+}
+
 }  // namespace
 
 Directory::Directory(const std::string& path, PanelHooks& hooks) : hooks_(hooks), path_(panel_path(path)) {
     readEntries();
     clampCursor();
     sort(hooks_.default_sort_type());
+}
+
+Directory::Directory(const std::string& path, const SortOrder& order, PanelHooks& hooks)
+    : hooks_(hooks), path_(panel_path(path)) {
+    readEntries();
+    clampCursor();
+    if (!order.chosen) {
+        sort(hooks_.default_sort_type());
+        return;
+    }
+    order_ = order;
+    sort(order.type);
 }
 
 Directory::Directory(const std::string& path, const std::vector<DirectoryRecord>& records, PanelHooks& hooks)
@@ -59,14 +83,17 @@ void Directory::readEntries() {
 
 void Directory::takeEntries(const std::vector<DirectoryRecord>& records) {
     ++busy_;
+    changed();
+    totals_known_ = false;
     bool filter = showAll_ == 0 && hooks_.hidden_filter_available();
     bool root = is_root(path_);
     entries_.reserve(entries_.size() + records.size());
     for (const DirectoryRecord& record : records) {
         if (filter && hooks_.hidden_file_p(record.name, record.attribute)) continue;
         if (record.name == "." || (root && record.name == "..")) continue;
-        add(std::make_unique<FileEntry>(record.name, record.size, record.attribute, record.date, record.time));
+        add(std::make_unique<FileEntry>(record.name, record.size, record.attribute, record.time, record.link));
     }
+    free_bytes_ = free_space(path_);
     --busy_;
 }
 
@@ -81,6 +108,8 @@ Directory& Directory::add(std::unique_ptr<FileEntry> entry) {
     if (!entry) return *this;
     hooks_.decide_file_color(*entry);
     entries_.push_back(std::move(entry));
+    totals_known_ = false;
+    changed();
     return *this;
 }
 
@@ -90,6 +119,8 @@ Directory& Directory::kill(int index) {
         return *this;
     }
     entries_.erase(entries_.begin() + index);
+    totals_known_ = false;
+    changed();
     return *this;
 }
 
@@ -175,7 +206,7 @@ Directory& Directory::reload() {
     readEntries();
     clampCursor();
     adjustTop();
-    sort(sortType_);
+    sort(order_.type);
     if (had_cursor) {
         int index = getIndex(saved);
         if (index >= 0) cursor_ = index;
@@ -194,6 +225,28 @@ Directory& Directory::toggleDisplayAll() {
 }
 
 int Directory::isArchive() const { return 0; }
+
+std::string Directory::linkTarget(const FileEntry& entry) const {
+    return entry.isLink() ? util::link_target(util::to_external(joined(path_, entry.getName()))) : std::string();
+}
+
+const PanelTotals& Directory::totals() {
+    if (totals_known_) return totals_;
+    totals_ = PanelTotals{};
+    for (const auto& entry : entries_) {
+        bool directory = entry->isDirectory();
+        std::uint64_t size = directory ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(entry->getSize(), 0));
+        if (entry->getName() == "..") continue;
+        if (directory) ++totals_.directories;
+        else ++totals_.files;
+        totals_.bytes += size;
+        if (!entry->isMarked()) continue;
+        ++totals_.marked;
+        totals_.marked_bytes += size;
+    }
+    totals_known_ = true;
+    return totals_;
+}
 
 int Directory::getNumberOfFiles() { return static_cast<int>(entries_.size()); }
 

@@ -8,6 +8,7 @@
 // panel of 100,000 entries stays fast.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,11 +30,33 @@ constexpr int ST_EXTENSION = 2;
 constexpr int ST_TIMESTAMP = 3;
 constexpr int ST_LENGTH = 4;
 
+// A panel's order: the sort type, whether it runs backwards, and whether
+// the user chose it (a chosen order goes with the side to the directories
+// it shows next; otherwise each new panel starts with default-sort-type).
+struct SortOrder {
+    int type = ST_NAME;
+    bool reversed = false;
+    bool chosen = false;
+};
+
+// What a panel holds, for the status line: ".." is not counted, bytes are
+// those of the entries that are no directory.
+struct PanelTotals {
+    int files = 0;
+    int directories = 0;
+    std::uint64_t bytes = 0;
+    int marked = 0;
+    std::uint64_t marked_bytes = 0;
+    bool operator==(const PanelTotals&) const = default;
+};
+
 class Directory {
 public:
     // Reads path (internal encoding, '/' separators) and sorts it by the
     // default sort type, asking hooks. Nothing is painted before setWindow.
     explicit Directory(const std::string& path, PanelHooks& hooks = installed_hooks());
+    // The same, sorted in the order the side had, when the user chose one.
+    Directory(const std::string& path, const SortOrder& order, PanelHooks& hooks = installed_hooks());
     // The same from the records of path just listed (list_directory), for
     // two panels that start on one directory: each asks the hooks of every
     // record, as a reading of its own would, but the directory is looked at
@@ -86,10 +109,23 @@ public:
     virtual Directory& toggleDisplayAll();
     virtual int isArchive() const;
 
+    // Sorts by type (backwards when reversed) as the user's choice.
+    Directory& chooseOrder(int type, bool reversed);
+    const SortOrder& order() const { return order_; }
+    const PanelTotals& totals();
+    // Bytes free to the user on the panel's file system; -1 when unknown.
+    std::int64_t freeBytes() const { return free_bytes_; }
+    // Where an entry that is a link points, as the link says it; empty for
+    // no link.
+    std::string linkTarget(const FileEntry& entry) const;
+    // Changes whenever entries, marks or the cursor change, for whoever
+    // shows facts about the panel.
+    std::uint64_t changes() const { return changes_; }
+
     int cursor() const { return cursor_; }
     int top() const { return top_; }
     int rows() const { return rows_; }
-    int sortType() const { return sortType_; }
+    int sortType() const { return order_.type; }
     int showAll() const { return showAll_; }
     screen::Window* window() const { return window_; }
     // True while the panel reads or sorts and so waits for a Lisp hook: a
@@ -111,6 +147,9 @@ protected:
     bool placeTop();
     // The one shape of every cursor move: set, keep in view, repaint.
     void moveCursor(int index);
+    // The row of one entry as the window's width lays it out.
+    void formatRow(const FileEntry& entry, std::string& row);
+    void changed() { ++changes_; }
 
     PanelHooks& hooks_;  // not owned
     std::vector<std::unique_ptr<FileEntry>> entries_;
@@ -121,8 +160,13 @@ protected:
     int active_ = 0;
     int rows_ = 1;
     int showAll_ = 0;
-    int sortType_ = ST_NAME;
+    SortOrder order_;
     int busy_ = 0;  // depth of reading and sorting in progress
+    RowLayout layout_;
+    PanelTotals totals_;
+    bool totals_known_ = false;  // totals_ holds the entries' totals
+    std::int64_t free_bytes_ = -1;
+    std::uint64_t changes_ = 0;
 };
 
 }  // namespace panels

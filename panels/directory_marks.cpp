@@ -1,8 +1,20 @@
 // Selection marks: an entry's own mark is the only record of the selection.
+#include <algorithm>
+#include <cstdint>
+
 #include "lisp/message.h"
 #include "panels/directory.h"
 
 namespace panels {
+
+namespace {
+
+// What one entry adds to the marked totals.
+std::uint64_t marked_size(const FileEntry& entry) {
+    return entry.isDirectory() ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(entry.getSize(), 0));
+}
+
+}  // namespace
 
 int Directory::getMarkIndex(int from) {
     long long start = static_cast<long long>(from) + 1;
@@ -35,6 +47,12 @@ int Directory::toggleMark(int index) {
     FileEntry* entry = getNth(index);
     if (!entry) return -1;
     entry->setMark(!entry->isMarked());
+    if (totals_known_ && entry->getName() != "..") {
+        int step = entry->isMarked() ? 1 : -1;
+        totals_.marked += step;
+        totals_.marked_bytes += step > 0 ? marked_size(*entry) : -marked_size(*entry);
+    }
+    changed();
     redrawLine(index);
     return 1;
 }
@@ -47,6 +65,8 @@ Directory& Directory::clearMarks() {
         entry.setMark(0);
         redrawLine(i);
     }
+    if (totals_known_) totals_.marked = 0, totals_.marked_bytes = 0;
+    changed();
     return *this;
 }
 

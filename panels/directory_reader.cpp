@@ -66,8 +66,8 @@ bool list_directory(const std::string& path, std::vector<DirectoryRecord>& recor
         DirectoryRecord& record = records[i];
         record.size = status.size;
         record.attribute = status.attribute;
-        record.date = status.date;
         record.time = status.time;
+        record.link = status.link;
         record.name = util::to_internal(names[i]);
     }
     if (remember) memory->keep(names.size(), [&kept](std::size_t i) { return kept[i]; });

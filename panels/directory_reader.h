@@ -1,5 +1,5 @@
 // Reading one directory of the file system: every record with the
-// attribute bits, size and DOS-packed modification time the panels show.
+// attribute bits, size and modification time the panels show.
 // Plain and synchronous: the names are listed, then each record is looked
 // at (fstatat, and the stored attribute bits unless the directory's
 // attribute memory knows there are none), then the records are visited.
@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "util/local_time.h"
+
 namespace panels {
 
 struct DirectoryRecord {
     std::string name;  // internal encoding
     std::int64_t size = 0;
     unsigned attribute = 0;
-    std::uint16_t date = 0;
-    std::uint16_t time = 0;
+    util::FileTime time;
+    bool link = false;  // a symbolic link
 };
 
 // Calls visit for every record of the directory at path (internal

@@ -1,6 +1,7 @@
-// The five orders of a panel. Each is a stable sort on values (sizes and
-// times are compared, never subtracted), so entries that compare equal keep
-// their list order.
+// The five orders of a panel, each forwards or backwards. ".." comes first
+// and directories before files in every order. Each is a stable sort on
+// values (sizes and times are compared, never subtracted), so entries that
+// compare equal keep their list order.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -36,8 +37,9 @@ int by_group(const FileEntry& a, const FileEntry& b) {
     return a.isDirectory() == b.isDirectory() ? 0 : a.isDirectory() ? -1 : 1;
 }
 
+// The full modification time decides, to the nanosecond.
 int by_time(const FileEntry& a, const FileEntry& b) {
-    int order = three_way(a.getTime(), b.getTime());
+    int order = three_way(a.modified().nanoseconds, b.modified().nanoseconds);
     return order != 0 ? order : by_bytes(a, b);
 }
 
@@ -98,7 +100,7 @@ std::vector<Folded> folded(std::vector<std::unique_ptr<FileEntry>>& entries) {
 
 // ST_NAME on keys: directories first, then the prefixes, then (only for
 // equal prefixes) the whole names byte-wise, as strcmp orders them.
-void sort_by_name(std::vector<std::unique_ptr<FileEntry>>& entries) {
+void sort_by_name(std::vector<std::unique_ptr<FileEntry>>& entries, bool reversed) {
     struct Key {
         std::uint64_t prefix;
         std::uint32_t index;
@@ -108,8 +110,9 @@ void sort_by_name(std::vector<std::unique_ptr<FileEntry>>& entries) {
     entry_pool::visit_in_order(entries, [&](std::size_t i) {
         keys[i] = {prefix_key(entries[i]->getName()), static_cast<std::uint32_t>(i), !entries[i]->isDirectory()};
     });
-    std::stable_sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
+    std::stable_sort(keys.begin(), keys.end(), [&entries, reversed](const Key& a, const Key& b) {
         if (a.file != b.file) return b.file;
+        if (reversed) return a.prefix != b.prefix ? b.prefix < a.prefix : by_bytes(*entries[b.index], *entries[a.index]) < 0;
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
         return by_bytes(*entries[a.index], *entries[b.index]) < 0;
     });
@@ -118,23 +121,41 @@ void sort_by_name(std::vector<std::unique_ptr<FileEntry>>& entries) {
     entries = std::move(sorted);
 }
 
-// Stable, so entries that compare equal keep their list order.
-void sort_entries(std::vector<std::unique_ptr<FileEntry>>& entries, int type) {
+// One order over entries of one kind. Stable, so entries that compare
+// equal keep their list order, backwards too.
+void sort_group(std::vector<std::unique_ptr<FileEntry>>& entries, int type, bool reversed) {
     if (type == ST_NAME) {
-        sort_by_name(entries);
+        sort_by_name(entries, reversed);
         return;
     }
     if (type == ST_NAMEIGNORECASE || type == ST_EXTENSION) {
         auto compare = type == ST_EXTENSION ? by_extension : by_folded_name;
         std::vector<Folded> keyed = folded(entries);
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [compare](const Folded& a, const Folded& b) { return compare(a, b) < 0; });
+        std::stable_sort(keyed.begin(), keyed.end(), [compare, reversed](const Folded& a, const Folded& b) {
+            return reversed ? compare(b, a) < 0 : compare(a, b) < 0;
+        });
         for (std::size_t i = 0; i < keyed.size(); ++i) entries[i] = std::move(keyed[i].entry);
         return;
     }
     Compare compare = type == ST_TIMESTAMP ? by_time : by_length;
-    std::stable_sort(entries.begin(), entries.end(),
-                     [compare](const auto& a, const auto& b) { return compare(*a, *b) < 0; });
+    std::stable_sort(entries.begin(), entries.end(), [compare, reversed](const auto& a, const auto& b) {
+        return reversed ? compare(*b, *a) < 0 : compare(*a, *b) < 0;
+    });
+}
+
+// Every order puts ".." first and the directories before the files; the
+// type orders each group, backwards when reversed.
+void sort_entries(std::vector<std::unique_ptr<FileEntry>>& entries, int type, bool reversed) {
+    std::vector<std::unique_ptr<FileEntry>> groups[3];
+    for (auto& entry : entries) {
+        int group = entry->getName() == ".." ? 0 : entry->isDirectory() ? 1 : 2;
+        groups[group].push_back(std::move(entry));
+    }
+    entries.clear();
+    for (auto& group : groups) {
+        if (group.size() > 1) sort_group(group, type, reversed);
+        for (auto& entry : group) entries.push_back(std::move(entry));
+    }
 }
 
 }  // namespace
@@ -144,13 +165,22 @@ Directory& Directory::sort(int type) {
     ++busy_;
     std::vector<std::unique_ptr<FileEntry>> array = std::move(entries_);
     entries_.clear();
-    if (type >= ST_NAME && type <= ST_LENGTH) sort_entries(array, type);
+    if (type >= ST_NAME && type <= ST_LENGTH) sort_entries(array, type, order_.reversed);
     else lisp::lisp_message(1, "Directory::sort() : invalid sort type.\n");
-    sortType_ = type;
+    order_.type = type;
     // Re-added one by one, so the colour hook sees every entry again.
     entries_.reserve(array.size());
     entry_pool::visit_in_order(array, [&](std::size_t i) { add(std::move(array[i])); });
     --busy_;
+    return *this;
+}
+
+Directory& Directory::chooseOrder(int type, bool reversed) {
+    if (entries_.empty() || busy()) return *this;
+    bool valid = type >= ST_NAME && type <= ST_LENGTH;
+    order_.reversed = reversed;
+    order_.chosen = valid;
+    sort(type);
     return *this;
 }
 

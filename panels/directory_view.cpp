@@ -2,12 +2,18 @@
 // with column 0 left as a blank margin. The cursor row of the active panel
 // shows in swapped colours; a dashed line ends the list. A cursor move
 // repaints the two rows concerned, so it costs the same in any panel size.
+// The columns of a row are those the window's width leaves room for (see
+// row_layout); a name or path longer than its room is cut in the middle
+// with a visible mark, and the path leaves the last column blank so that it
+// never runs into the neighbouring panel's.
 #include <algorithm>
+#include <ctime>
 #include <string>
 
 #include "panels/directory.h"
 #include "screen/window.h"
 #include "screen/window_handle.h"
+#include "util/text_fit.h"
 
 namespace panels {
 
@@ -33,6 +39,11 @@ Directory& Directory::setWindow(screen::Window* window) {
     if (!window_) return *this;
     screen::win_clear(window_->text());
     rows_ = std::max(window_->height() - 1, 0);
+    layout_ = row_layout(std::max(window_->width() - 1, 0));
+    // A taller window (after a resize) shows entries above rather than
+    // blank rows below.
+    top_ = std::max(std::min(top_, getNumberOfFiles() - rows_ + 1), 0);
+    changed();
     return *this;
 }
 
@@ -41,7 +52,9 @@ Directory& Directory::redraw() {
     screen::TextWindow* text = window_->text();
     screen::win_set_immediate(text, false);
     screen::win_move(text, 0, 0);
-    screen::win_write_span(text, path_.data(), static_cast<int>(std::min<std::size_t>(path_.size(), 0x7FFFFFFF)));
+    std::string shown = util::fit_middle(path_, window_->width() - 1);
+    screen::win_write_span(text, shown.data(), static_cast<int>(shown.size()));
+    window_->clear_eol();
     for (int i = 0; i < rows_; ++i) redrawLine(top_ + i);
     screen::win_set_immediate(text, true);
     return *this;
@@ -61,8 +74,7 @@ Directory& Directory::redrawLine(int index) {
     if (active_ && index == cursor_) window_->reverse();
     std::string& line = line_buffer();
     if (entry) {
-        line.assign(kLineLength, ' ');
-        entry->makeLine(line);
+        formatRow(*entry, line);
     } else if (index == getNumberOfFiles()) {
         line.assign(kLineLength, '-');
     } else {
@@ -73,6 +85,10 @@ Directory& Directory::redrawLine(int index) {
     screen::win_write_span(text, line.data(), static_cast<int>(std::min(line.size(), room)));
     window_->set_attribute(saved);
     return *this;
+}
+
+void Directory::formatRow(const FileEntry& entry, std::string& row) {
+    entry.makeRow(row, layout_, std::time(nullptr));
 }
 
 bool Directory::placeTop() {
@@ -94,6 +110,7 @@ Directory& Directory::adjustTop() {
 void Directory::moveCursor(int index) {
     int old = cursor_;
     cursor_ = index;
+    changed();
     adjustTop();
     redrawLine(cursor_);
     redrawLine(old);

@@ -24,6 +24,7 @@ bool exists(const std::string& path) {
 struct LeftPanel {
     std::string path;
     std::string base;  // its nearest existing ancestor, for the archive check
+    SortOrder order;   // the order the side shows, which a chosen one keeps
 };
 
 LeftPanel leave(PanelSet& set, int side) {
@@ -35,23 +36,26 @@ LeftPanel leave(PanelSet& set, int side) {
     panel->getPathOnCursor(cursor_path);
     set.settings.store(panel->getPath(), cursor_path);
     left.path = panel->getPath();
+    left.order = panel->order();
     panel.reset();
     return left;
 }
 
-// The panel for path. When archive-p calls new_base an archive, the side
+// The panel for path, a directory panel in the order the side had when it
+// was chosen (or from the records given, at the start). When archive-p calls new_base an archive, the side
 // shows an archive panel, keeping its listing (and the temporary directory)
 // while it moves inside the same archive file; the names are compared as
 // they are, since names differing in case are different files here. Any
 // other panel ends the side's listing.
 std::unique_ptr<Directory> open_panel(PanelSet& set, int side, const std::string& path, const std::string& new_base,
-                                      const std::string& old_base,
+                                      const LeftPanel& left,
                                       const std::vector<DirectoryRecord>* records = nullptr) {
     std::unique_ptr<ArchiveListing>& listing = set.listings[side];
+    const std::string& old_base = left.base;
     if (!installed_hooks().archive_p(new_base)) {
         listing.reset();
         if (records) return std::make_unique<Directory>(path, *records);
-        return std::make_unique<Directory>(path);
+        return std::make_unique<Directory>(path, left.order);
     }
     if (!listing || new_base != old_base) {
         listing.reset();
@@ -99,7 +103,7 @@ int goPanel(PanelSet& set, int side, const std::string& path) {
     LeftPanel left = leave(set, side);
     std::string new_base = existing_ancestor(path);
     std::unique_ptr<Directory>& panel = set.panels[side];
-    panel = open_panel(set, side, path, new_base, left.base);
+    panel = open_panel(set, side, path, new_base, left);
     panel->setWindow(set.windows[side]);
     std::optional<std::string> name = cursor_name(set.settings, path, left.path);
     panel->setCursorByName(name ? name->c_str() : nullptr);
@@ -110,7 +114,7 @@ int goPanel(PanelSet& set, int side, const std::string& path) {
 
 std::unique_ptr<Directory> openStartPanel(PanelSet& set, int side, const std::string& path,
                                           const std::vector<DirectoryRecord>* records) {
-    return open_panel(set, side, path, existing_ancestor(path), std::string(), records);
+    return open_panel(set, side, path, existing_ancestor(path), LeftPanel(), records);
 }
 
 }  // namespace panels

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "util/dos_time.h"
 #include "util/file_attributes.h"
 
 namespace panels {
@@ -20,12 +19,14 @@ namespace {
 bool may_carry_stored(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); }
 
 // The record's status, its target's for a link; dangling when the record
-// vanished, is unreadable, or is a link to nothing.
-struct stat final_status(int directory, const char* name, bool& dangling) {
+// vanished, is unreadable, or is a link to nothing (which keeps its own
+// status).
+struct stat final_status(int directory, const char* name, bool& dangling, bool& link) {
     struct stat status {};
     dangling = fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0;
     if (dangling) return {};  // listed, but as nothing real
-    if (S_ISLNK(status.st_mode)) {
+    link = S_ISLNK(status.st_mode);
+    if (link) {
         struct stat target {};
         if (fstatat(directory, name, &target, 0) == 0) status = target;
         else dangling = true;
@@ -88,24 +89,23 @@ unsigned with_stored_bits(int directory, const char* name, const std::string& pr
 RecordStatus look_at_record(int directory, const char* name, const std::string& prefix, LocalTimeCache& times,
                             Recall* recall) {
     bool dangling = false;
-    struct stat status = final_status(directory, name, dangling);
     RecordStatus record;
+    struct stat status = final_status(directory, name, dangling, record.link);
     unsigned natural = util::natural_attributes(status, dangling, name);
     bool carries = !dangling && may_carry_stored(status.st_mode);
     record.attribute = with_stored_bits(directory, name, prefix, status, carries, natural, recall);
     record.size = static_cast<std::int64_t>(status.st_size);
-    util::DosTimestamp stamp = times.stamp(status.st_mtime);
-    record.date = stamp.date;
-    record.time = stamp.time;
+    record.time.nanoseconds = util::nanoseconds(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+    record.time.local = times.stamp(status.st_mtime);
     return record;
 }
 
 void read_stored_attributes_by_full_path(bool only) { relative_reads_missing = only; }
 
-util::DosTimestamp LocalTimeCache::stamp(std::time_t seconds) {
+util::LocalStamp LocalTimeCache::stamp(std::time_t seconds) {
     Slot& slot = slots_[static_cast<std::uint64_t>(seconds) % slots_.size()];
     if (!slot.filled || slot.seconds != seconds) {
-        slot.stamp = util::dos_timestamp(seconds);
+        slot.stamp = util::local_stamp(seconds);
         slot.seconds = seconds;
         slot.filled = true;
     }

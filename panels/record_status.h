@@ -11,7 +11,7 @@
 #include <string>
 
 #include "panels/attribute_memory.h"
-#include "util/dos_time.h"
+#include "util/local_time.h"
 
 namespace panels {
 
@@ -19,8 +19,8 @@ namespace panels {
 struct RecordStatus {
     std::int64_t size = 0;
     unsigned attribute = 0;
-    std::uint16_t date = 0;
-    std::uint16_t time = 0;
+    util::FileTime time;
+    bool link = false;  // the record is a symbolic link (dangling or not)
 };
 
 // The local dates and times of the last modification times asked for,
@@ -31,13 +31,13 @@ struct RecordStatus {
 // of its second. Lives for one reading.
 class LocalTimeCache {
 public:
-    util::DosTimestamp stamp(std::time_t seconds);
+    util::LocalStamp stamp(std::time_t seconds);
 
 private:
     struct Slot {
         bool filled = false;
         std::time_t seconds = 0;
-        util::DosTimestamp stamp{};
+        util::LocalStamp stamp{};
     };
     std::array<Slot, 16> slots_{};
 };

@@ -29,16 +29,30 @@ class VideoBackend {
 public:
     virtual ~VideoBackend() = default;
 
-    // The size the screen has for the whole run, fixed when the back end opened.
+    // The size of the cells the back end keeps: as it opened, or as the
+    // last resize made it.
     virtual ScreenSize size() const = 0;
     // The display's size now (it may have been resized since).
     virtual ScreenSize current_size() = 0;
+    // Takes a new size: every cell blank, the whole display drawn anew at
+    // the next flush.
+    virtual void resize(ScreenSize size) = 0;
+    // The next flush draws the whole display again (what it shows may have
+    // been disturbed).
+    virtual void redraw_all() = 0;
 
-    // Cells are read back exactly as last written.
+    // Cells are read back exactly as last written. kinds (one per cell)
+    // say which cells pair up into double-byte characters; without them
+    // the cells written are scanned for pairs by themselves.
     virtual void read_cells(Cell* dest, int x, int y, int n) = 0;
-    virtual void write_cells(const Cell* src, int x, int y, int n) = 0;
+    virtual void write_cells(const Cell* src, const CellKind* kinds, int x, int y, int n) = 0;
     // Only cells whose mask byte is non-zero are written.
-    virtual void write_masked(const Cell* src, const unsigned char* mask, int x, int y, int n) = 0;
+    virtual void write_masked(const Cell* src, const CellKind* kinds, const unsigned char* mask, int x, int y,
+                              int n) = 0;
+    void write_cells(const Cell* src, int x, int y, int n) { write_cells(src, nullptr, x, y, n); }
+    void write_masked(const Cell* src, const unsigned char* mask, int x, int y, int n) {
+        write_masked(src, nullptr, mask, x, y, n);
+    }
     // n cells (ch, attr) from (x, y) onward in row-major order.
     virtual void write_nchar(unsigned char ch, unsigned char attr, int x, int y, int n) = 0;
 

@@ -18,6 +18,21 @@ struct Cell {
 };
 static_assert(sizeof(Cell) == 2, "a cell is exactly two bytes");
 
+// What a cell is to the character it is part of, as the window that wrote
+// it decides from its own cells: a single-byte character, the lead or the
+// trail byte of a double-byte pair whose halves are both shown, or a lone
+// half (its partner is cut off by an edge or covered) that shows as a
+// substitute. So a pair never forms across two windows.
+enum class CellKind : unsigned char { Single = 0, Lead, Trail, Lone };
+
+// The kinds of cells[0..n-1] taken by themselves: pairs are found from the
+// first cell on, a lead byte without a trail byte after it is lone.
+void scan_kinds(const Cell* cells, int n, CellKind* kinds);
+
+// True when any character byte of cells[0..n-1] is above 0x7F (every cell
+// then is a single-byte character, whatever its neighbours).
+bool has_high_byte(const Cell* cells, int n);
+
 constexpr int kDefaultAttribute = 0x07;    // white on black: every window
 constexpr int kReadLineAttribute = 0x70;   // black on white: the input field
 

@@ -61,6 +61,7 @@ struct CursesBackend::Impl {
     int rows = 0;
     int width = 0;  // see terminal_columns
     std::vector<Cell> cells;
+    std::vector<CellKind> kinds;  // one per cell, as the writers said
     std::vector<char> dirty;  // per row
     CursorShape shape{6, 7};
     CursorPosition cursor{};
@@ -68,7 +69,7 @@ struct CursesBackend::Impl {
     bool suspended = false;
     bool entered = false;  // the terminal is in full-screen mode
     bool redraw_all = false;  // the next flush clears and draws everything
-    bool blocking_mode = false;
+    int timeout_mode = -1;  // the read timeout set on input: -1 waits, 0 polls
     std::unique_ptr<TerminalOutput> output;
     TerminalKeys keys;
     std::deque<int> pending;  // decoded keys not yet delivered
@@ -79,7 +80,20 @@ struct CursesBackend::Impl {
     bool in_range(int x, int y, int n) const {
         return n >= 1 && x >= 0 && y >= 0 && y < rows && x < columns && n <= columns - x;
     }
-    Cell* at(int x, int y) { return &cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x)]; }
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x);
+    }
+    Cell* at(int x, int y) { return &cells[index(x, y)]; }
+    CellKind* kind_at(int x, int y) { return &kinds[index(x, y)]; }
+
+    void take_size(int new_columns, int new_rows) {
+        columns = std::max(new_columns, 0);
+        rows = std::max(new_rows, 0);
+        cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), Cell{});
+        kinds.assign(cells.size(), CellKind::Single);
+        dirty.assign(static_cast<std::size_t>(rows), 1);
+        redraw_all = true;
+    }
 
     void mark_all_dirty() { std::fill(dirty.begin(), dirty.end(), 1); }
 
@@ -132,7 +146,7 @@ struct CursesBackend::Impl {
         int shown_lines = std::min(rows, lines), shown_cols = std::min(columns, cols);
         for (int y = 0; y < shown_lines; ++y) {
             if (!dirty[static_cast<std::size_t>(y)]) continue;
-            layout_row(at(0, y), shown_cols, glyphs);
+            layout_row(at(0, y), kind_at(0, y), shown_cols, glyphs);
             output->draw_row(y, glyphs, bytes);
             dirty[static_cast<std::size_t>(y)] = 0;
         }
@@ -156,16 +170,20 @@ struct CursesBackend::Impl {
         reset_shell_mode();
     }
 
-    void set_blocking(bool wait) {
-        if (wait == blocking_mode) return;
-        wtimeout(input, wait ? -1 : 0);
-        blocking_mode = wait;
+    void set_timeout(int milliseconds) {
+        if (milliseconds == timeout_mode) return;
+        wtimeout(input, milliseconds);
+        timeout_mode = milliseconds;
     }
 
-    // Reads what the terminal sends and decodes it into pending keys.
-    // False when nothing came (no wait) or the input is gone (wait).
-    bool read_keys(bool wait) {
-        set_blocking(wait);
+    // Reads what the terminal sends and decodes it into pending keys:
+    // waiting (-1), not waiting (0) or for a time. False when nothing came
+    // (no wait, or the time ran out) or the input is gone (wait). A resize
+    // is a key of its own: the picture is sent at the terminal's new size
+    // at once, and the program lays the screen out again when it takes it.
+    bool read_keys(int milliseconds) {
+        bool wait = milliseconds < 0;
+        set_timeout(milliseconds);
         for (int failures = 0; failures < kMaxReadFailures;) {
             wint_t ch = 0;
             int result = wget_wch(input, &ch);
@@ -173,8 +191,8 @@ struct CursesBackend::Impl {
                 if (ch == KEY_RESIZE) {
                     width = COLS;
                     repaint();
-                    if (!wait) return false;
-                    continue;
+                    pending.push_back(kResizeKey);
+                    return true;
                 }
                 int code = keys.translate(static_cast<int>(ch));
                 if (code != kNoKey) {
@@ -206,13 +224,17 @@ struct CursesBackend::Impl {
         return key;
     }
 
-    int next_key(bool wait) {
+    int next_key(bool wait) { return next_key_within(wait ? -1 : 0, kNoKey); }
+
+    // -1: wait; 0: only what is there; else a time limit, after which
+    // `none` is the answer.
+    int next_key_within(int milliseconds, int none) {
         if (!terminal || suspended) return kNoKey;
-        if (pending.empty() && !read_keys(wait)) return kNoKey;
+        if (pending.empty() && !read_keys(milliseconds)) return milliseconds > 0 ? none : kNoKey;
         int key = take();
         if (key != K_ESC || !pending.empty()) return key;
         // Esc with another key already waiting is Alt with that key.
-        if (!read_keys(false)) return K_ESC;
+        if (!read_keys(0)) return K_ESC;
         int alt = pending.size() == 1 ? alt_key_code(pending.front()) : kNoKey;
         if (alt == kNoKey) {
             pending.push_front(K_ESC);
@@ -265,13 +287,13 @@ bool CursesBackend::open(std::FILE* out, std::FILE* in, const char* term_type) {
     keypad(d.input, TRUE);
     meta(d.input, TRUE);
     if (!std::getenv("ESCDELAY")) set_escdelay(kEscDelayMs);
-    d.blocking_mode = true;
+    d.timeout_mode = -1;
     wtimeout(d.input, -1);
     d.keys.setup();
     d.columns = d.terminal_columns();
     d.rows = d.terminal_lines();
-    d.cells.assign(static_cast<std::size_t>(d.columns) * static_cast<std::size_t>(d.rows), Cell{});
-    d.dirty.assign(static_cast<std::size_t>(d.rows), 0);
+    d.take_size(d.columns, d.rows);
+    d.redraw_all = false;
     d.cursor = CursorPosition{};
     d.cursor_visible = false;
     d.suspended = false;
@@ -311,26 +333,41 @@ ScreenSize CursesBackend::current_size() {
     return d.terminal ? ScreenSize{d.terminal_columns(), d.terminal_lines()} : ScreenSize{d.columns, d.rows};
 }
 
+void CursesBackend::resize(ScreenSize size) { impl_->take_size(size.columns, size.rows); }
+
+void CursesBackend::redraw_all() { impl_->redraw_all = true; }
+
 void CursesBackend::read_cells(Cell* dest, int x, int y, int n) {
     Impl& d = *impl_;
     if (!d.in_range(x, y, n)) return;
     std::copy_n(d.at(x, y), n, dest);
 }
 
-void CursesBackend::write_cells(const Cell* src, int x, int y, int n) {
+void CursesBackend::write_cells(const Cell* src, const CellKind* kinds, int x, int y, int n) {
     Impl& d = *impl_;
     if (!d.in_range(x, y, n)) return;
     std::copy_n(src, n, d.at(x, y));
+    if (kinds) std::copy_n(kinds, n, d.kind_at(x, y));
+    else scan_kinds(src, n, d.kind_at(x, y));
     d.dirty[static_cast<std::size_t>(y)] = 1;
 }
 
-void CursesBackend::write_masked(const Cell* src, const unsigned char* mask, int x, int y, int n) {
+void CursesBackend::write_masked(const Cell* src, const CellKind* kinds, const unsigned char* mask, int x, int y,
+                                 int n) {
     Impl& d = *impl_;
     if (!d.in_range(x, y, n)) return;
+    std::vector<CellKind> scanned;
+    if (!kinds) {
+        scanned.resize(static_cast<std::size_t>(n));
+        scan_kinds(src, n, scanned.data());
+        kinds = scanned.data();
+    }
     Cell* row = d.at(x, y);
+    CellKind* kind = d.kind_at(x, y);
     for (int i = 0; i < n; ++i) {
         if (!mask[i]) continue;
         row[i] = src[i];
+        kind[i] = kinds[i];
         d.dirty[static_cast<std::size_t>(y)] = 1;
     }
 }
@@ -341,6 +378,8 @@ void CursesBackend::write_nchar(unsigned char ch, unsigned char attr, int x, int
     std::size_t start = static_cast<std::size_t>(y) * static_cast<std::size_t>(d.columns) + static_cast<std::size_t>(x);
     std::size_t count = std::min(static_cast<std::size_t>(n), d.cells.size() - start);
     std::fill_n(d.cells.begin() + static_cast<std::ptrdiff_t>(start), count, Cell{ch, attr});
+    std::fill_n(d.kinds.begin() + static_cast<std::ptrdiff_t>(start), count,
+                util::is_lead_byte(ch) ? CellKind::Lone : CellKind::Single);
     std::size_t last_row = (start + count - 1) / static_cast<std::size_t>(d.columns);
     for (std::size_t r = static_cast<std::size_t>(y); r <= last_row; ++r) d.dirty[r] = 1;
 }
@@ -382,5 +421,9 @@ void CursesBackend::resume() {
 }
 
 int CursesBackend::next_key(bool wait) { return impl_->next_key(wait); }
+
+int CursesBackend::next_key_within(int milliseconds) {
+    return impl_->next_key_within(std::max(milliseconds, 1), kTimedOut);
+}
 
 }  // namespace screen

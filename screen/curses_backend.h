@@ -40,11 +40,16 @@ public:
     int colours() const;
 
     // VideoBackend
+    using VideoBackend::write_cells;
+    using VideoBackend::write_masked;
     ScreenSize size() const override;
     ScreenSize current_size() override;
+    void resize(ScreenSize size) override;
+    void redraw_all() override;
     void read_cells(Cell* dest, int x, int y, int n) override;
-    void write_cells(const Cell* src, int x, int y, int n) override;
-    void write_masked(const Cell* src, const unsigned char* mask, int x, int y, int n) override;
+    void write_cells(const Cell* src, const CellKind* kinds, int x, int y, int n) override;
+    void write_masked(const Cell* src, const CellKind* kinds, const unsigned char* mask, int x, int y,
+                      int n) override;
     void write_nchar(unsigned char ch, unsigned char attr, int x, int y, int n) override;
     CursorShape cursor_shape() override;
     void set_cursor_shape(CursorShape shape) override;
@@ -55,8 +60,9 @@ public:
     void suspend() override;
     void resume() override;
 
-    // KeySource
+    // KeySource. A resize of the terminal arrives as kResizeKey.
     int next_key(bool wait) override;
+    int next_key_within(int milliseconds) override;
 
 private:
     struct Impl;

@@ -1,5 +1,6 @@
 #include "screen/glyph_row.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "util/dbcs.h"
@@ -74,22 +75,29 @@ private:
 
 int locale_width(char32_t c) { return ::wcwidth(static_cast<wchar_t>(c)); }
 
-void layout_row(const Cell* cells, int n, std::vector<Glyph>& glyphs, WidthFunction width) {
+void layout_row(const Cell* cells, const CellKind* kinds, int n, std::vector<Glyph>& glyphs, WidthFunction width) {
     glyphs.clear();
     RowBuilder row(glyphs, width);
+    std::vector<CellKind> scanned;
+    if (!kinds) {
+        scanned.resize(static_cast<std::size_t>(std::max(n, 0)));
+        scan_kinds(cells, n, scanned.data());
+        kinds = scanned.data();
+    }
     for (int x = 0; x < n;) {
         const Cell& cell = cells[x];
-        if (!util::is_lead_byte(cell.ch)) {
-            row.single(cell, x);
-            ++x;
-        } else if (x + 1 < n && is_trail_byte(cells[x + 1].ch)) {
+        if (kinds[x] == CellKind::Lead && x + 1 < n && kinds[x + 1] == CellKind::Trail &&
+            util::is_lead_byte(cell.ch) && is_trail_byte(cells[x + 1].ch)) {
             if (!row.pair(cell, cells[x + 1], x)) {
                 row.substitute(cell, x);
                 row.substitute(cells[x + 1], x + 1);
             }
             x += 2;
+        } else if (kinds[x] == CellKind::Single && !util::is_lead_byte(cell.ch)) {
+            row.single(cell, x);
+            ++x;
         } else {
-            row.substitute(cell, x);  // a lone lead byte
+            row.substitute(cell, x);  // a lone half
             ++x;
         }
     }

@@ -6,7 +6,9 @@
 // byte (0xF0 b) becomes that byte's two hex digits in reverse video; a lone
 // lead or trail byte, a control byte (0x00-0x1F, 0x7F) and a byte with no
 // character (0x80, 0xA0, 0xFD-0xFF), or a pair whose character the
-// terminal cannot show, becomes kSubstitute, one per cell. Nothing
+// terminal cannot show, becomes kSubstitute, one per cell. Which cells
+// pair up is what the windows that wrote them said (CellKind), so a half
+// cut by a window's edge never pairs with a neighbouring window's byte. Nothing
 // double-width ever starts in the last column.
 #pragma once
 
@@ -33,6 +35,12 @@ using WidthFunction = int (*)(char32_t);
 int locale_width(char32_t c);
 
 // The glyphs for cells[0..n-1], left to right; their widths add up to n.
-void layout_row(const Cell* cells, int n, std::vector<Glyph>& glyphs, WidthFunction width = locale_width);
+// kinds (one per cell) say which cells pair up; without them pairs are
+// found by scanning the cells themselves.
+void layout_row(const Cell* cells, const CellKind* kinds, int n, std::vector<Glyph>& glyphs,
+                WidthFunction width = locale_width);
+inline void layout_row(const Cell* cells, int n, std::vector<Glyph>& glyphs, WidthFunction width = locale_width) {
+    layout_row(cells, nullptr, n, glyphs, width);
+}
 
 }  // namespace screen

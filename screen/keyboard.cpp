@@ -11,6 +11,7 @@ namespace {
 constexpr int kMaxDrain = 4096;
 
 KeySource* current_source = nullptr;
+ResizeHandler resize_handler = nullptr;
 // Keys taken from the source while looking for one code; read first.
 std::deque<int> held_keys;
 unsigned long waits = 0;
@@ -21,7 +22,21 @@ int take_held() {
     return key;
 }
 
+// True for a resize, which is handled here and is no key for the caller.
+bool handled_resize(int key) {
+    if (key != kResizeKey) return false;
+    if (resize_handler) resize_handler();
+    return true;
+}
+
+int next_from_source(bool wait) {
+    if (!held_keys.empty()) return take_held();
+    return current_source ? current_source->next_key(wait) : kNoKey;
+}
+
 }  // namespace
+
+void set_resize_handler(ResizeHandler handler) { resize_handler = handler; }
 
 void set_key_source(KeySource* source) {
     current_source = source;
@@ -31,13 +46,27 @@ KeySource* key_source() { return current_source; }
 
 int read_key() {
     ++waits;
-    if (!held_keys.empty()) return take_held();
-    return current_source ? current_source->next_key(true) : kNoKey;
+    for (;;) {
+        int key = next_from_source(true);
+        if (!handled_resize(key)) return key;
+    }
+}
+
+int read_key_within(int milliseconds) {
+    ++waits;
+    for (;;) {
+        int key = !held_keys.empty() ? take_held()
+                  : current_source  ? current_source->next_key_within(milliseconds)
+                                    : kNoKey;
+        if (!handled_resize(key)) return key;
+    }
 }
 
 int poll_key() {
-    if (!held_keys.empty()) return take_held();
-    return current_source ? current_source->next_key(false) : kNoKey;
+    for (;;) {
+        int key = next_from_source(false);
+        if (!handled_resize(key)) return key;
+    }
 }
 
 void discard_type_ahead() {
@@ -56,6 +85,23 @@ bool take_typed_ahead(int code) {
         else held_keys.push_back(key);
     }
     return found;
+}
+
+bool take_stop_key() {
+    for (auto at = held_keys.begin(); at != held_keys.end(); ++at) {
+        if (*at == K_ESC || *at == K_CTRL_G) {
+            held_keys.erase(at);
+            return true;
+        }
+    }
+    if (!current_source) return false;
+    for (int i = 0; i < kMaxDrain; ++i) {
+        int key = current_source->next_key(false);
+        if (key == kNoKey) break;
+        if (key == K_ESC || key == K_CTRL_G) return true;
+        held_keys.push_back(key);
+    }
+    return false;
 }
 
 unsigned long key_wait_count() { return waits; }

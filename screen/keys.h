@@ -7,6 +7,11 @@ namespace screen {
 
 // Not a key: the input has ended (read_key) or nothing is pending (poll_key).
 constexpr int kNoKey = -1;
+// Not a key: a wait with a time limit ran out (read_key_within).
+constexpr int kTimedOut = -2;
+// Not a key: the display changed its size. Key sources deliver it like a
+// key; read_key and poll_key hand it to the resize handler and go on.
+constexpr int kResizeKey = 0x10000;
 
 constexpr int kExtended = 256;  // added to a scan code
 
@@ -23,6 +28,10 @@ constexpr int K_TAB = 9;
 constexpr int K_LF = 10;
 constexpr int K_CTRL_K = 11;
 constexpr int K_CR = 13;
+constexpr int K_CTRL_L = 12;
+constexpr int K_CTRL_U = 21;
+constexpr int K_CTRL_W = 23;
+constexpr int K_CTRL_Z = 26;
 constexpr int K_ESC = 27;
 constexpr int K_BACKSPACE = K_CTRL_H;
 

@@ -22,11 +22,16 @@ public:
     MemoryBackend(int columns, int rows);
 
     // VideoBackend
+    using VideoBackend::write_cells;
+    using VideoBackend::write_masked;
     ScreenSize size() const override { return ScreenSize{columns_, rows_}; }
     ScreenSize current_size() override { return display_size_; }
+    void resize(ScreenSize size) override;
+    void redraw_all() override { ++full_redraws_; }
     void read_cells(Cell* dest, int x, int y, int n) override;
-    void write_cells(const Cell* src, int x, int y, int n) override;
-    void write_masked(const Cell* src, const unsigned char* mask, int x, int y, int n) override;
+    void write_cells(const Cell* src, const CellKind* kinds, int x, int y, int n) override;
+    void write_masked(const Cell* src, const CellKind* kinds, const unsigned char* mask, int x, int y,
+                      int n) override;
     void write_nchar(unsigned char ch, unsigned char attr, int x, int y, int n) override;
     CursorShape cursor_shape() override { return shape_; }
     void set_cursor_shape(CursorShape shape) override;
@@ -38,8 +43,10 @@ public:
     void resume() override { ++resumes_; }
 
     // KeySource: scripted keys in order. Waiting on an empty script answers
-    // kNoKey at once and counts a starved read, so a test never hangs.
+    // kNoKey at once and counts a starved read, so a test never hangs; a
+    // wait with a time limit answers kTimedOut at once.
     int next_key(bool wait) override;
+    int next_key_within(int milliseconds) override;
     void push_key(int key) { keys_.push_back(key); }
     void push_keys(std::initializer_list<int> keys);
     void push_text(std::string_view bytes);  // one key per byte
@@ -51,13 +58,18 @@ public:
     // One line per row, the character bytes as they are.
     std::string dump() const;
     std::string row_text(int y) const;
+    // Row y as a terminal would show it, in code page 932: a pair only
+    // where the writing window said so, every lone half as '?'.
+    std::string shown_row(int y) const;
     // One line per row, each cell's attribute as two hex digits.
     std::string attribute_dump() const;
     // Fills the screen from lines of text (the user's screen before wex);
     // missing cells become spaces.
     void fill(const std::vector<std::string>& lines, unsigned char attr = 7);
     bool cursor_visible() const { return cursor_visible_; }
-    void set_display_size(ScreenSize size) { display_size_ = size; }
+    // The size the display would report (current_size) from now on; with
+    // announce, a resize key is queued as a terminal's resize would be.
+    void set_display_size(ScreenSize size, bool announce = false);
 
     // Output accounting.
     long cells_written() const { return cells_written_; }
@@ -67,6 +79,8 @@ public:
     int frames() const { return frames_; }
     int suspends() const { return suspends_; }
     int resumes() const { return resumes_; }
+    int full_redraws() const { return full_redraws_; }
+    int timed_reads() const { return timed_reads_; }
 
 private:
     bool in_range(int x, int y, int n) const;
@@ -76,6 +90,7 @@ private:
     int rows_;
     ScreenSize display_size_;
     std::vector<Cell> cells_;
+    std::vector<CellKind> kinds_;
     CursorShape shape_{6, 7};
     CursorPosition cursor_{};
     bool cursor_visible_ = true;
@@ -87,6 +102,8 @@ private:
     int frames_ = 0;
     int suspends_ = 0;
     int resumes_ = 0;
+    int full_redraws_ = 0;
+    int timed_reads_ = 0;
 };
 
 }  // namespace screen

@@ -1,5 +1,6 @@
 #include "screen/screen.h"
 
+#include <algorithm>
 #include <new>
 
 #include "screen/screen_state.h"
@@ -64,33 +65,69 @@ void release_state() {
     s.z_order.reset();
     s.save_under.reset();
     s.line_buffer.reset();
+    s.kind_buffer.reset();
     s.z_count = 0;
     s.capacity = 0;
     s.cursor_window = nullptr;
 }
 
+// The frame hook runs once per picture; what it draws belongs to the
+// picture it precedes, so it runs inside an update of its own.
+void flush_now(std::int32_t now) {
+    detail::ScreenState& s = state();
+    if (s.frame_hook && !s.in_frame_hook) {
+        s.in_frame_hook = true;
+        ++s.update_depth;
+        s.frame_hook();
+        --s.update_depth;
+        s.in_frame_hook = false;
+    }
+    s.backend->flush();
+    s.last_flush_ms = now;
+    s.drawn_since_flush = false;
+}
+
+bool flush_due(std::int32_t now) {
+    const detail::ScreenState& s = state();
+    return static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(s.last_flush_ms) >=
+           static_cast<std::uint32_t>(kLiveFlushMs);
+}
+
 }  // namespace
 
-ScreenUpdate::ScreenUpdate() { ++state().update_depth; }
+// A live flush counts from the start of the outermost update: a command
+// is shown whole unless it runs longer than kLiveFlushMs.
+ScreenUpdate::ScreenUpdate() {
+    detail::ScreenState& s = state();
+    if (s.update_depth++ == 0 && !s.in_frame_hook) s.last_flush_ms = util::clock_coarse_ms();
+}
 
 ScreenUpdate::~ScreenUpdate() {
     detail::ScreenState& s = state();
-    if (--s.update_depth == 0 && s.backend) {
-        s.backend->flush();
-        s.last_flush_ms = util::clock_ms();
+    if (--s.update_depth == 0) {
+        if (s.backend && !s.in_frame_hook) flush_now(util::clock_coarse_ms());
+        return;
+    }
+    // Output drawn inside a long update reaches the display as it goes.
+    if (s.drawn_since_flush && s.backend && !s.in_frame_hook) {
+        std::int32_t now = util::clock_coarse_ms();
+        if (flush_due(now)) flush_now(now);
     }
 }
 
 void flush_if_due() {
     detail::ScreenState& s = state();
-    if (!s.backend || s.update_depth == 0) return;
-    std::int32_t now = util::clock_ms();
-    if (static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(s.last_flush_ms) <
-        static_cast<std::uint32_t>(kLiveFlushMs))
-        return;
-    s.backend->flush();
-    s.last_flush_ms = now;
+    if (!s.backend || s.update_depth == 0 || s.in_frame_hook) return;
+    std::int32_t now = util::clock_coarse_ms();
+    if (flush_due(now)) flush_now(now);
 }
+
+void scr_flush() {
+    detail::ScreenState& s = state();
+    if (s.backend && !s.in_frame_hook) flush_now(util::clock_coarse_ms());
+}
+
+void set_frame_hook(FrameHook hook) { state().frame_hook = hook; }
 
 int scr_open(int max_windows, VideoBackend& backend) {
     detail::ScreenState& s = state();
@@ -102,7 +139,8 @@ int scr_open(int max_windows, VideoBackend& backend) {
     auto z_order = std::unique_ptr<TextWindow*[]>(new (std::nothrow) TextWindow*[static_cast<std::size_t>(max_windows)]());
     auto save_under = std::unique_ptr<Cell[]>(new (std::nothrow) Cell[cells]);
     auto line_buffer = std::unique_ptr<Cell[]>(new (std::nothrow) Cell[static_cast<std::size_t>(size.columns)]);
-    if (!records || !z_order || !save_under || !line_buffer) return 0;
+    auto kind_buffer = std::unique_ptr<CellKind[]>(new (std::nothrow) CellKind[static_cast<std::size_t>(size.columns)]);
+    if (!records || !z_order || !save_under || !line_buffer || !kind_buffer) return 0;
 
     s.backend = &backend;
     s.columns = size.columns;
@@ -116,8 +154,43 @@ int scr_open(int max_windows, VideoBackend& backend) {
     s.z_order = std::move(z_order);
     s.save_under = std::move(save_under);
     s.line_buffer = std::move(line_buffer);
+    s.kind_buffer = std::move(kind_buffer);
     s.capacity = max_windows;
+    s.drawn_since_flush = false;
     return 1;
+}
+
+bool scr_resize(ScreenSize size) {
+    detail::ScreenState& s = state();
+    if (!s.backend || s.capacity == 0 || size.columns <= 0 || size.rows <= 0) return false;
+    std::size_t cells = static_cast<std::size_t>(size.columns) * static_cast<std::size_t>(size.rows);
+    auto save_under = std::unique_ptr<Cell[]>(new (std::nothrow) Cell[cells]);
+    auto line_buffer = std::unique_ptr<Cell[]>(new (std::nothrow) Cell[static_cast<std::size_t>(size.columns)]);
+    auto kind_buffer = std::unique_ptr<CellKind[]>(new (std::nothrow) CellKind[static_cast<std::size_t>(size.columns)]);
+    if (!save_under || !line_buffer || !kind_buffer) return false;
+    s.backend->resize(size);
+    s.columns = size.columns;
+    s.rows = size.rows;
+    s.save_under = std::move(save_under);
+    s.line_buffer = std::move(line_buffer);
+    s.kind_buffer = std::move(kind_buffer);
+    if (s.tracked_cursor.x >= s.columns || s.tracked_cursor.y >= s.rows) s.tracked_cursor = CursorPosition{};
+    scr_recompute_masks();
+    return true;
+}
+
+void scr_redraw_display() {
+    detail::ScreenState& s = state();
+    if (s.backend) s.backend->redraw_all();
+}
+
+void scr_repaint() {
+    detail::ScreenState& s = state();
+    if (s.capacity == 0) return;
+    ScreenUpdate update;
+    for (int i = 0; i < s.z_count; ++i)
+        if (s.z_order[i]->shown) win_refresh(s.z_order[i]);
+    scr_update_cursor();
 }
 
 void scr_close() {
@@ -175,11 +248,34 @@ void scr_update_cursor() {
     vid_set_cursor_pos(static_cast<int>(cx), static_cast<int>(cy));
 }
 
-void scr_write_row(const Cell* cells, int y, int x1, int x2) {
+namespace {
+
+// The kinds of a clipped span: a pair cut by the screen's edge leaves a
+// lone half at that edge.
+const CellKind* clipped_kinds(const CellKind* kinds, const Span& span, int x2) {
+    if (!kinds) return nullptr;
+    kinds += span.skip;
+    bool cut_left = span.skip > 0 && kinds[0] == CellKind::Trail;
+    bool cut_right = x2 > span.x + span.n - 1 && kinds[span.n - 1] == CellKind::Lead;
+    if (!cut_left && !cut_right) return kinds;
+    CellKind* mended = state().kind_buffer.get();
+    std::copy_n(kinds, span.n, mended);
+    if (cut_left) mended[0] = CellKind::Lone;
+    if (cut_right) mended[span.n - 1] = CellKind::Lone;
+    return mended;
+}
+
+}  // namespace
+
+void scr_write_row(const Cell* cells, int y, int x1, int x2) { scr_write_row(cells, nullptr, y, x1, x2); }
+
+void scr_write_row(const Cell* cells, const CellKind* kinds, int y, int x1, int x2) {
     Span span;
     if (!cells || !clip_span(y, x1, x2, span)) return;
     ScreenUpdate update;
-    vid_write_cells(cells + span.skip, span.x, y, span.n);
+    detail::ScreenState& s = state();
+    s.backend->write_cells(cells + span.skip, clipped_kinds(kinds, span, x2), span.x, y, span.n);
+    s.drawn_since_flush = true;
 }
 
 void scr_read_row(Cell* cells, int y, int x1, int x2) {
@@ -189,10 +285,16 @@ void scr_read_row(Cell* cells, int y, int x1, int x2) {
 }
 
 void scr_write_row_masked(const unsigned char* mask, const Cell* cells, int y, int x1, int x2) {
+    scr_write_row_masked(mask, cells, nullptr, y, x1, x2);
+}
+
+void scr_write_row_masked(const unsigned char* mask, const Cell* cells, const CellKind* kinds, int y, int x1, int x2) {
     Span span;
     if (!mask || !cells || !clip_span(y, x1, x2, span)) return;
     ScreenUpdate update;
-    vid_write_masked(cells + span.skip, mask + span.skip, span.x, y, span.n);
+    detail::ScreenState& s = state();
+    s.backend->write_masked(cells + span.skip, clipped_kinds(kinds, span, x2), mask + span.skip, span.x, y, span.n);
+    s.drawn_since_flush = true;
 }
 
 void vid_read_cells(Cell* dest, int x, int y, int n) {
@@ -205,12 +307,14 @@ void vid_write_cells(const Cell* src, int x, int y, int n) {
     detail::ScreenState& s = state();
     if (n < 1 || !s.backend) return;
     s.backend->write_cells(src, x, y, n);
+    s.drawn_since_flush = true;
 }
 
 void vid_write_masked(const Cell* src, const unsigned char* mask, int x, int y, int n) {
     detail::ScreenState& s = state();
     if (n < 1 || !s.backend) return;
     s.backend->write_masked(src, mask, x, y, n);
+    s.drawn_since_flush = true;
 }
 
 void vid_write_nchar(unsigned char ch, int n) {
@@ -218,6 +322,7 @@ void vid_write_nchar(unsigned char ch, int n) {
     if (n < 1 || !s.backend) return;
     s.backend->write_nchar(ch, static_cast<unsigned char>(s.current_attribute), s.tracked_cursor.x,
                            s.tracked_cursor.y, n);
+    s.drawn_since_flush = true;
 }
 
 void vid_set_cursor_type(int start, int end) {

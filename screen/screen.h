@@ -25,8 +25,19 @@ bool scr_is_open();
 
 int scr_columns();
 int scr_rows();
-// The display's current size (for re-reading the layout), or the fixed size.
+// The display's current size (for re-reading the layout), or the screen's.
 ScreenSize scr_display_size();
+// The screen takes a new size (the display was resized): the back end and
+// the save-under buffer are made anew, blank; the windows keep their
+// places and cells and are clipped to the new edges. Nothing is drawn:
+// scr_repaint draws every shown window again. False (nothing changed)
+// for a size without cells or when memory is short.
+bool scr_resize(ScreenSize size);
+// Draws every shown window again from its cells, bottom to top.
+void scr_repaint();
+// The next time the display is brought up to date, all of it is sent
+// again (it may show something else than wex drew: Ctrl-L).
+void scr_redraw_display();
 
 // The window whose cursor the hardware cursor follows, or none (nullptr); a
 // pointer that is not an in-use window is ignored.
@@ -36,11 +47,15 @@ TextWindow* scr_cursor_window();
 // visible on the screen, else hides it.
 void scr_update_cursor();
 
-// Screen columns x1..x2 of row y, clipped: cells before column 0 are skipped.
+// Screen columns x1..x2 of row y, clipped: cells before column 0 are
+// skipped. kinds (one per cell, or null: scanned from the cells) say which
+// cells pair up; a pair cut by the screen's edge shows its half as lone.
 void scr_write_row(const Cell* cells, int y, int x1, int x2);
+void scr_write_row(const Cell* cells, const CellKind* kinds, int y, int x1, int x2);
 void scr_read_row(Cell* cells, int y, int x1, int x2);
 // As scr_write_row, for the cells whose mask byte is non-zero.
 void scr_write_row_masked(const unsigned char* mask, const Cell* cells, int y, int x1, int x2);
+void scr_write_row_masked(const unsigned char* mask, const Cell* cells, const CellKind* kinds, int y, int x1, int x2);
 
 // Low-level video operations over the back end, with the tracked cursor
 // position and the current attribute of the module.
@@ -66,10 +81,21 @@ public:
     ScreenUpdate& operator=(const ScreenUpdate&) = delete;
 };
 
-// Inside a long update (a command copying many files), shows what has been
-// drawn so far when the display was last brought up to date at least
-// kLiveFlushMs ago, so that progress messages appear while the work goes on.
-constexpr int kLiveFlushMs = 100;
+// Brings the display up to date now (before waiting for a key).
+void scr_flush();
+
+// Inside a long update (a command copying many files), what a window shows
+// reaches the display when it was last brought up to date at least
+// kLiveFlushMs ago: every window operation that drew something checks, so
+// output appears while the work goes on, a picture at most every
+// kLiveFlushMs.
+constexpr int kLiveFlushMs = 20;
 void flush_if_due();
+
+// Called before every time the display is brought up to date, so that a
+// part of the screen drawn from the state of the program (a status line)
+// can follow it once per picture rather than once per change. Null for none.
+using FrameHook = void (*)();
+void set_frame_hook(FrameHook hook);
 
 }  // namespace screen

@@ -26,7 +26,11 @@ struct ScreenState {
     std::unique_ptr<Cell[]> line_buffer;      // columns
     TextWindow* cursor_window = nullptr;
     int update_depth = 0;                     // nesting of ScreenUpdate
-    std::int32_t last_flush_ms = 0;           // clock_ms of the last flush
+    std::int32_t last_flush_ms = 0;           // clock_coarse_ms of the last flush
+    bool drawn_since_flush = false;           // the back end has cells the display lacks
+    void (*frame_hook)() = nullptr;
+    bool in_frame_hook = false;
+    std::unique_ptr<CellKind[]> kind_buffer;  // columns: kinds mended at a clipped edge
 };
 
 ScreenState& state();

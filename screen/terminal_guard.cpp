@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "util/signal_cleanup.h"
+
 namespace screen {
 
 namespace {
@@ -55,6 +57,8 @@ void restore_now() {
 
 extern "C" void on_fatal_signal(int signal_number) {
     restore_now();
+    // Asked to end (not crashed): the archives' temporary trees go too.
+    if (signal_number == SIGTERM || signal_number == SIGHUP || signal_number == SIGINT) util::run_signal_cleanup();
     // The handler was reset to the default (SA_RESETHAND); the signal is
     // blocked until we return, and then the program dies of it.
     ::raise(signal_number);
@@ -127,6 +131,8 @@ void arm_terminal_guard(const termios* modes, int input_fd, int output_fd, std::
 }
 
 void set_terminal_guard_active(bool active) { guard.active = active ? 1 : 0; }
+
+bool stop_allowed() { return guard.armed && guard.previous_stop.sa_handler != SIG_IGN; }
 
 bool resumed_after_stop() {
     if (!guard.resumed) return false;

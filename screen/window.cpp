@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "screen/screen.h"
 #include "screen/screen_state.h"
@@ -83,6 +84,39 @@ void win_save_under(TextWindow& w) {
     }
 }
 
+// The kinds of cells from..to of a row, as the window's own cells decide
+// them: pairs are found from the row's first cell, and a half whose
+// partner is covered by another window (its mask byte is 0) is lone. Rows
+// without a byte above 0x7F (the usual case) are all single-byte.
+const CellKind* row_kinds(TextWindow& w, int row, int from, int to) {
+    static std::vector<CellKind> kinds;
+    Cell* cells = row_cells(w, row);
+    int scan_end = std::min(to + 2, w.width);  // a pair may reach one past `to`
+    if (kinds.size() < static_cast<std::size_t>(w.width)) kinds.resize(static_cast<std::size_t>(w.width));
+    if (!has_high_byte(cells, scan_end)) {
+        std::fill_n(kinds.begin() + from, to - from + 1, CellKind::Single);
+        return kinds.data() + from;
+    }
+    scan_kinds(cells, scan_end, kinds.data());
+    if (!w.fully_visible) {
+        const unsigned char* mask = row_mask(w, row);
+        for (int x = from; x <= to; ++x) {
+            if (kinds[x] == CellKind::Lead && (x + 1 >= w.width || !mask[x + 1])) kinds[x] = CellKind::Lone;
+            else if (kinds[x] == CellKind::Trail && !mask[x - 1]) kinds[x] = CellKind::Lone;
+        }
+    }
+    return kinds.data() + from;
+}
+
+// Cells x1..x2 of a row reach the screen (through the mask unless fully visible).
+void draw_row_span(TextWindow& w, int row, int x1, int x2) {
+    const CellKind* kinds = row_kinds(w, row, x1, x2);
+    Cell* cells = &w.cells[index_of(w, x1, row)];
+    int sx = w.x1 + x1, sy = w.y1 + row;
+    if (w.fully_visible) scr_write_row(cells, kinds, sy, sx, sx + (x2 - x1));
+    else scr_write_row_masked(&w.mask[index_of(w, x1, row)], cells, kinds, sy, sx, sx + (x2 - x1));
+}
+
 // Writes the saved cells back where w is the only shown window.
 void win_restore_under(TextWindow& w) {
     clip_against_shown(w);
@@ -95,12 +129,10 @@ void win_restore_under(TextWindow& w) {
     }
 }
 
-// The k cells from the cursor's row at column x reach the screen.
+// The k cells from column x of a row reach the screen, with a neighbour on
+// each side: whether it pairs with them may have changed.
 void draw_cells(TextWindow& w, int x, int row, int k) {
-    Cell* cells = &w.cells[index_of(w, x, row)];
-    int sx = w.x1 + x, sy = w.y1 + row;
-    if (w.fully_visible) scr_write_row(cells, sy, sx, sx + k - 1);
-    else scr_write_row_masked(&w.mask[index_of(w, x, row)], cells, sy, sx, sx + k - 1);
+    draw_row_span(w, row, std::max(x - 1, 0), std::min(x + k, w.width - 1));
 }
 
 void fill_blank(TextWindow& w, std::size_t from, std::size_t count) {
@@ -273,10 +305,9 @@ void win_putc(TextWindow* w, unsigned char byte) {
         return;
     }
     std::size_t at = index_of(*w, w->cursor_x, w->cursor_y);
-    if (w->immediate && (w->fully_visible || w->mask[at]))
-        vid_put_char_at(byte, w->x1 + w->cursor_x, w->y1 + w->cursor_y, w->attribute);
-    if (!w->immediate) w->dirty = true;
     w->cells[at] = Cell{byte, static_cast<unsigned char>(w->attribute)};
+    if (w->immediate) draw_cells(*w, w->cursor_x, w->cursor_y, 1);
+    else w->dirty = true;
     if (++w->cursor_x >= w->width) {
         if (w->wrap) next_row(*w);
         else w->cursor_x = w->width - 1;
@@ -373,8 +404,31 @@ void win_refresh(TextWindow* w) {
 
 void win_refresh_row(TextWindow* w, int row) {
     if (!is_window(w) || !w->shown || row < 0 || row >= w->height) return;
-    if (w->fully_visible) scr_write_row(row_cells(*w, row), w->y1 + row, w->x1, w->x2);
-    else scr_write_row_masked(row_mask(*w, row), row_cells(*w, row), w->y1 + row, w->x1, w->x2);
+    draw_row_span(*w, row, 0, w->width - 1);
+}
+
+bool win_reshape(TextWindow* w, int x1, int y1, int x2, int y2) {
+    if (!is_window(w) || x2 < x1 || y2 < y1) return false;
+    if (static_cast<long long>(x2) - x1 > kMaxWindowSpan || static_cast<long long>(y2) - y1 > kMaxWindowSpan)
+        return false;
+    int width = x2 - x1 + 1, height = y2 - y1 + 1;
+    std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::unique_ptr<Cell[]> cells(new (std::nothrow) Cell[count]);
+    std::unique_ptr<unsigned char[]> mask(new (std::nothrow) unsigned char[count]);
+    if (!cells || !mask) return false;
+    Cell blank{' ', static_cast<unsigned char>(w->attribute)};
+    std::fill_n(cells.get(), count, blank);
+    int keep_width = std::min(width, w->width), keep_height = std::min(height, w->height);
+    for (int row = 0; row < keep_height; ++row)
+        std::copy_n(row_cells(*w, row), keep_width, &cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(width)]);
+    w->cells = std::move(cells);
+    w->mask = std::move(mask);
+    w->x1 = x1, w->y1 = y1, w->x2 = x2, w->y2 = y2;
+    w->width = width, w->height = height;
+    w->cursor_x = std::min(w->cursor_x, width - 1);
+    w->cursor_y = std::min(w->cursor_y, height - 1);
+    scr_recompute_masks();
+    return true;
 }
 
 }  // namespace screen

@@ -88,6 +88,11 @@ void win_set_immediate(TextWindow* w, bool on);
 // Copies the whole buffer to the screen through the mask.
 void win_refresh(TextWindow* w);
 void win_refresh_row(TextWindow* w, int row);
+// Gives the window a new rectangle in its place in the stack, keeping the
+// cells that still fit (from the top-left corner) and its cursor, clamped;
+// the rest is blank. Nothing is drawn: the caller repaints (scr_repaint).
+// False (nothing changed) for a rectangle win_create would refuse.
+bool win_reshape(TextWindow* w, int x1, int y1, int x2, int y2);
 
 // A write-only stream whose bytes reach the window as by win_write, at the
 // latest when it is flushed or closed; nullptr when none can be made.

@@ -26,6 +26,13 @@ Window& Window::hide() {
     return *this;
 }
 
+bool Window::reshape(int x1, int y1, int x2, int y2) {
+    if (!win_reshape(text_, x1, y1, x2, y2)) return false;
+    width_ = text_->width;
+    height_ = text_->height;
+    return true;
+}
+
 Window& Window::reverse() {
     win_set_attr(text_, reverse_attribute(win_get_attr(text_)));
     return *this;

@@ -24,6 +24,9 @@ public:
 
     Window& show();
     Window& hide();
+    // A new rectangle, in the same place in the stack (see win_reshape);
+    // false when it is refused and the window stays as it was.
+    bool reshape(int x1, int y1, int x2, int y2);
     // Foreground and background colours of the attribute swap.
     Window& reverse();
     Window& set_attribute(int attribute);

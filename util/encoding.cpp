@@ -4,6 +4,7 @@
 #include <langinfo.h>
 
 #include <algorithm>
+#include <clocale>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -408,11 +409,25 @@ std::string Converter::to_external(std::string_view internal) const {
     return utf8_ ? utf8_out(internal) : codeset_out(internal, descriptors_->encoder);
 }
 
+namespace {
+
+bool is_plain_ascii(const std::string& codeset) {
+    return codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset == "US-ASCII";
+}
+
+}  // namespace
+
+// A plain-ASCII locale (C, POSIX) means UTF-8 outside: the character
+// classes follow, so that the terminal is sent UTF-8 and its widths are
+// known, as they would be in C.UTF-8. Where that locale is missing the
+// characters stay as the locale has them.
 void encoding_init() {
     nls_init();
     std::string codeset = nl_langinfo(CODESET);
-    if (codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII" || codeset == "US-ASCII")
+    if (is_plain_ascii(codeset)) {
+        if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.utf8");
         codeset = "UTF-8";
+    }
     system_instance() = std::make_unique<Converter>(codeset);
 }
 

@@ -35,7 +35,8 @@ private:
 };
 
 // Reads the locale (setlocale must have run) and fixes the system encoding:
-// the locale's codeset, or UTF-8 when the locale says plain ASCII.
+// the locale's codeset, or UTF-8 when the locale says plain ASCII (the
+// character classes, LC_CTYPE, then become C.UTF-8's).
 void encoding_init();
 const Converter& system_converter();
 

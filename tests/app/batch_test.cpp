@@ -125,6 +125,20 @@ TEST_F(BatchTest, MessagesReachStandardErrorInTheLocaleEncoding) {
     EXPECT_NE(utf8.err.find("文字列: 日本\n"), std::string::npos) << utf8.err;
 }
 
+// A hostile file name in a message: its control bytes never reach the
+// terminal, and bytes with no character show as \xHH, as the screen shows
+// them in hex.
+TEST_F(BatchTest, MessagesShowControlBytesAsTheScreenDoes) {
+    std::ofstream(dir / "evil\x1b[31mred\x07") << "";
+    std::ofstream(dir / "bad-\xff") << "";
+    write("wex.ini", "(let ((names (readdir \".\"))) (while names (message (car names) \"|\") (setq names (cdr names))))");
+    Outcome out = shell("LC_ALL=C.UTF-8 ./wex --batch");
+    EXPECT_EQ(out.err.find('\x1b'), std::string::npos) << out.err;
+    EXPECT_EQ(out.err.find('\x07'), std::string::npos) << out.err;
+    EXPECT_NE(out.err.find("evil?[31mred?|"), std::string::npos) << out.err;
+    EXPECT_NE(out.err.find("bad-\\xff|"), std::string::npos) << out.err;
+}
+
 // The default init file's bind: a key bound again has one entry in force,
 // the newest, the other entries keep their order, and the help lists the
 // key under its new text only.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string>
 #include <initializer_list>
 #include <vector>
 
@@ -32,6 +33,15 @@ public:
         bursts_.pop_front();
         ahead_.assign(burst.begin() + 1, burst.end());
         return burst.front();
+    }
+    // A wait with a time limit takes the next burst as a wait does; a
+    // burst of kTimedOut alone is a pause longer than the limit.
+    int next_key_within(int) override {
+        if (ahead_.empty() && !bursts_.empty() && bursts_.front() == std::vector<int>{screen::kTimedOut}) {
+            bursts_.pop_front();
+            return screen::kTimedOut;
+        }
+        return next_key(true);
     }
     bool done() const { return bursts_.empty() && ahead_.empty(); }
 
@@ -106,6 +116,44 @@ TEST_F(MainLoop, APrefixAppliesToTheNextKeyOnly) {
     EXPECT_EQ(state().current_prefix, 0);
 }
 
+// A pending prefix shows in the message area while wex waits for the next
+// key, and lapses when none comes within a second: the key after the pause
+// is a plain key again, and the note is gone.
+TEST_F(MainLoop, APendingPrefixShowsAndLapses) {
+    eval("(setq message-area-height 2)"
+         "(global-set-key nil K_ESC '(set-prefix K_ESC))"
+         "(global-set-key K_ESC \"x\" '(note 'esc-x))"
+         "(global-set-key nil \"x\" '(note 'x))");
+    start(tree.root(), tree.root());
+    // Esc, then nothing within the limit, then x.
+    struct Watching : screen::KeySource {
+        explicit Watching(screen::MemoryBackend& b) : backend(b) {}
+        int next_key(bool wait) override { return wait ? take() : screen::kNoKey; }
+        int next_key_within(int milliseconds) override {
+            limit = milliseconds;
+            shown = backend.row_text(23).substr(0, 8) + "|" + backend.row_text(24).substr(0, 8);
+            return take();
+        }
+        int take() {
+            if (keys.empty()) return screen::kNoKey;
+            int key = keys.front();
+            keys.pop_front();
+            return key;
+        }
+        screen::MemoryBackend& backend;
+        std::deque<int> keys{screen::K_ESC, screen::kTimedOut, kX};
+        int limit = 0;
+        std::string shown;
+    } watching(backend);
+    screen::set_key_source(&watching);
+    session->run();
+    screen::set_key_source(&backend);
+    EXPECT_EQ(watching.limit, app::kPrefixLapseMs);
+    EXPECT_EQ(watching.shown, "Esc-    |        ");
+    EXPECT_EQ(log(), "(x)") << "the prefix lapsed: x is a plain key";
+    EXPECT_EQ(row(23).substr(0, 8) + row(24).substr(0, 8), std::string(16, ' ')) << "the note went with it";
+}
+
 TEST_F(MainLoop, KillWexEndsTheLoopAfterItsCommand) {
     eval("(global-set-key nil \"q\" '(progn (kill-wex) (note 'finished)))"
          "(global-set-key nil \"a\" '(note 'a))");
@@ -118,11 +166,22 @@ TEST_F(MainLoop, KillWexEndsTheLoopAfterItsCommand) {
     EXPECT_EQ(typist.next_key(true), kA) << "the key after q is never read";
 }
 
-TEST_F(MainLoop, KeysTypedDuringACommandAreLost) {
+// Keys typed while a command runs are the next commands, as in any
+// terminal program (five Downs in one burst move five rows).
+TEST_F(MainLoop, KeysTypedDuringACommandAreKept) {
     eval("(global-set-key nil \"a\" '(note 'a))"
          "(global-set-key nil \"b\" '(note 'b))");
     type({{kA, kB, kB}, {kB, kA}});
-    EXPECT_EQ(log(), "(a b)");
+    EXPECT_EQ(log(), "(a b b b a)");
+}
+
+// Only after a command that ran long are the keys typed meanwhile dropped,
+// so that a key held down does not go on and on.
+TEST_F(MainLoop, KeysTypedDuringALongCommandAreDropped) {
+    eval("(global-set-key nil \"s\" '(progn (system \"sleep 0.6\") (note 's)))"
+         "(global-set-key nil \"b\" '(note 'b))");
+    type({{'s', kB, kB}, {kB}});
+    EXPECT_EQ(log(), "(s b)");
 }
 
 // Types each key once the display shows what the previous one did, as a
@@ -162,7 +221,7 @@ TEST_F(MainLoop, GetKeyInsideACommandReadsTheNextKey) {
     eval("(global-set-key nil \"a\" '(note (get-key)))");
     eval("(global-set-key nil \"b\" '(note 'b))");
     type({{kA, kY, kB}, {kB}});
-    EXPECT_EQ(log(), "(121 b)") << "get-key takes a typed-ahead key; the rest is discarded";
+    EXPECT_EQ(log(), "(121 b b)") << "get-key takes a typed-ahead key; the rest are the next commands";
 }
 
 TEST_F(MainLoop, EachCommandStartsOnAFreshMessageRow) {
@@ -192,9 +251,21 @@ TEST_F(MainLoop, TheCollectorRunsBetweenCommandsAndKeepsBindings) {
     start(tree.root(), tree.root());
     messages();
     type({{'g'}});
-    EXPECT_EQ(messages(), "Garbage collecting ...done.\n");
+    EXPECT_EQ(messages(), "Garbage collecting ...done.\n") << "a collection (gc) asked for is noted";
     type({{kA}});
     EXPECT_EQ(log(), "((1 2 3))");
+}
+
+// A collection that is merely due says nothing, so that what the command
+// said (a copy's summary) stays in view.
+TEST_F(MainLoop, ACollectionThatIsDueSaysNothing) {
+    eval("(global-set-key nil \"a\" '(message \"Copy: 1 done\"))");
+    start(tree.root(), tree.root());
+    messages();
+    interpreter->pool().collect_pending = true;
+    type({{kA}});
+    EXPECT_EQ(messages(), "Copy: 1 done");
+    EXPECT_FALSE(interpreter->pool().collect_pending) << "it ran";
 }
 
 TEST_F(MainLoop, TheEndOfTheInputEndsTheLoop) {

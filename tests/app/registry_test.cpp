@@ -1,8 +1,10 @@
 // The whole registry against the catalogue: every built-in by name, with
-// its evaluate-arguments flag and its arity, and nothing else.
+// its evaluate-arguments flag and its arity; beside it only the families
+// added since, each named here.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -82,14 +84,38 @@ const Group kCatalogue[] = {
     {kEvaluated, 5, "new-window"},
 };
 
+// Built-ins beyond the catalogue, each family of its own.
+const Group kAdditions[] = {
+    // File facts: 64-bit sizes, dates of every year
+    {kEvaluated, kAny, "date-text expand-path size+ size-text why-unreadable"},
+    {kEvaluated, 1, "file-info"},
+    // Output as text
+    {kSpecial, 1, "output-of"},
+    {kEvaluated, 1, "text-lines"},
+    // Entries and orders of the active panel
+    {kEvaluated, kAny, "entry-info find-name-prefix panel-totals"},
+    {kEvaluated, 0, "sort-order"},
+    {kEvaluated, 2, "set-sort-order"},
+    // The prompt
+    {kEvaluated, kAny, "prompt-line"},
+    // The running screen
+    {kEvaluated, 0, "relayout-screen suspend-wex"},
+    // File operations
+    {kEvaluated, kAny, "tree-copy tree-delete tree-move"},
+    {kEvaluated, 1, "entry-kind make-directories read-link"},
+    // Marks by name
+    {kEvaluated, 1, "set-marks"},
+};
+constexpr std::size_t kAdditionCount = 23;
+
 struct Expected {
     bool evaluated;
     int arity;
 };
 
-std::map<std::string, Expected> catalogue() {
+std::map<std::string, Expected> names_of(const Group* groups, std::size_t count) {
     std::map<std::string, Expected> names;
-    for (const Group& group : kCatalogue) {
+    for (const Group& group : std::span(groups, count)) {
         std::istringstream words(group.names);
         for (std::string name; words >> name;) {
             bool fresh = names.emplace(name, Expected{group.evaluated, group.arity}).second;
@@ -99,15 +125,18 @@ std::map<std::string, Expected> catalogue() {
     return names;
 }
 
-TEST(Registry, HoldsExactlyTheCatalogue) {
-    std::map<std::string, Expected> expected = catalogue();
+TEST(Registry, HoldsExactlyTheCatalogueAndTheAdditions) {
+    std::map<std::string, Expected> expected = names_of(kCatalogue, std::size(kCatalogue));
     ASSERT_EQ(expected.size(), 216u);
+    std::map<std::string, Expected> additions = names_of(kAdditions, std::size(kAdditions));
+    ASSERT_EQ(additions.size(), kAdditionCount);
+    for (const auto& [name, row] : additions) EXPECT_TRUE(expected.emplace(name, row).second) << name << " is in the catalogue";
     std::map<std::string, int> seen;
     for (const lisp::BuiltinEntry& row : app::builtin_registry()) {
         ++seen[row.name];
         auto found = expected.find(row.name);
         if (found == expected.end()) {
-            ADD_FAILURE() << row.name << " is not in the catalogue";
+            ADD_FAILURE() << row.name << " is neither in the catalogue nor an addition";
             continue;
         }
         FunctionKind kind = found->second.evaluated ? FunctionKind::Builtin : FunctionKind::SpecialForm;
@@ -117,7 +146,7 @@ TEST(Registry, HoldsExactlyTheCatalogue) {
     }
     for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name << " has " << count << " rows";
     for (const auto& entry : expected) EXPECT_EQ(seen.count(entry.first), 1u) << entry.first << " is missing";
-    EXPECT_EQ(app::builtin_registry().size(), 216u);
+    EXPECT_EQ(app::builtin_registry().size(), 216u + kAdditionCount);
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST_F(Startup, TwoPanelsOnOneDirectoryShowWhatTwoReadsShow) {
     }
     int stored_row = left.getIndex("stored.txt") + 1;
     EXPECT_NE(row(stored_row).find("stored.txt"), std::string::npos) << backend.dump();
-    EXPECT_EQ(row(stored_row).substr(2, 8), "-rw--hs ") << "the stored bits show";
+    EXPECT_EQ(left.getNth(stored_row - 1)->getAttribute(), panels::A_HIDDEN | panels::A_SYSTEM) << "the stored bits";
     right.toggleMark(2);
     EXPECT_EQ(right.getNumberOfMarked(), 1);
     EXPECT_EQ(left.getNumberOfMarked(), 0);
@@ -205,7 +205,7 @@ TEST_F(Startup, RedrawAllIsCalledOnceAfterThePanelsAndPanelZeroIsActive) {
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     EXPECT_EQ(std::string(cwd), tree.root()) << "the active panel's directory is the current one";
     // Only the active panel shows its cursor row inverted.
-    EXPECT_EQ(row(2).substr(2, 12), "drwx---   40");  // "one/", under the cursor
+    EXPECT_NE(row(2).find(" one/"), std::string::npos) << row(2);  // under the cursor
     EXPECT_NE(backend.cell(5, 2).attr, backend.cell(45, 2).attr);
 }
 

@@ -47,7 +47,7 @@ const Case kCases[] = {
     {"(select 3) (select 4) (list (clear-select) (get-number-of-selected))", "(nil 0)", ""},
 
     // Sorting, reading, painting.
-    {"(list (sort ST_EXTENSION) (get-all-file-list))", "(nil (\"alpha\" \"beta\" \"..\" \"b.c\" \"a.txt\" \"c.txt\"))", ""},
+    {"(list (sort ST_EXTENSION) (get-all-file-list))", "(nil (\"..\" \"alpha\" \"beta\" \"b.c\" \"a.txt\" \"c.txt\"))", ""},
     {"(sort \"x\")", "nil", "Directory::sort() : invalid sort type.\n"},
     {"(mkdir \"zz\") (list (reload 1) (get-number-of-files) (reload) (get-number-of-files))", "(nil 6 nil 7)", ""},
     {"(other-window) (mkdir \"../zz\") (reload 0) (other-window) (get-number-of-files)", "7", ""},

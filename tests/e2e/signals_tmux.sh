@@ -3,7 +3,8 @@
 # crash signals SIGSEGV, SIGBUS and SIGABRT end wex by that signal and give
 # the terminal back (the modes as stty saw them before, the alternate
 # screen left, the cursor shown, the keypad back in cursor mode); SIGPIPE
-# does not end it; programs it starts alongside leave no zombie behind.
+# does not end it; programs it starts alongside leave no zombie behind;
+# SIGTERM, SIGHUP and SIGINT take the archives' temporary directories along.
 # Usage: signals_tmux.sh path/to/wex   (wex.ini is read from beside it)
 set -u
 wex=$(realpath "$1")
@@ -34,6 +35,7 @@ cat >"$work/keys.lsp" <<EOF
           (system "true")
           (redirect (system "echo captured"))
           (mkdir "$work/started")))
+(global-set-key nil "a" '(go "$work/tree/archive.zip"))
 EOF
 
 # The shell notes the modes, runs wex in a child shell that tells its
@@ -119,6 +121,23 @@ for signal in TERM HUP INT QUIT SEGV BUS ABRT; do
     check "SIG$signal: cursor shown, keypad in cursor mode" "1 0" \
         "$(settled '#{cursor_flag} #{keypad_cursor_flag}' '1 0')"
     check "SIG$signal: the screen before wex is back" "1" "$(pane | grep -c BEFORE-WEX)"
+done
+
+# Inside an archive: the temporary directory goes with wex on the signals
+# that ask it to end.
+mkdir "$work/tmp"
+(cd "$work/tree" && zip -q archive.zip file) || { echo "FAIL zip could not make an archive"; exit 1; }
+temp_dirs() { find "$work/tmp" -maxdepth 1 -name '#wex*' | wc -l; }
+for signal in TERM HUP INT; do
+    rm -f "$work/status" "$work/pid"
+    T respawn-pane -k -t wex "TERM=tmux-256color TMPDIR='$work/tmp' sh '$work/run'"
+    for _ in $(seq 1 200); do pane | grep -q "^$work/tree " && [[ -s $work/pid ]] && break; sleep 0.05; done
+    T send-keys -t wex a
+    for _ in $(seq 1 200); do pane | grep -q "^$work/tree/archive.zip " && break; sleep 0.05; done
+    check "SIG$signal: inside the archive, a temporary directory" "1" "$(temp_dirs)"
+    kill -s "$signal" "$(cat "$work/pid")"
+    check "SIG$signal in an archive ends wex by the signal" "$((128 + $(kill -l "$signal")))" "$(exit_status)"
+    check "SIG$signal: the temporary directory is gone" "0" "$(temp_dirs)"
 done
 
 finish_checks

@@ -15,8 +15,9 @@ work=$(mktemp -d)
 trap 'T kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
 source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex; }
-# The size column of a.txt in the left and the right panel.
-sizes() { pane | grep 'a\.txt' | awk '{ print $2, $6 }'; }
+# The size column of a.txt in the left and the right panel: the row that
+# holds both (the status line shows the name alone, at its start).
+sizes() { pane | awk '/ a\.txt/ { for (i = 1; i <= NF; i++) if ($i == "a.txt") { print $1, $(i + 1); exit } }'; }
 
 mkdir "$work/d"
 printf abc >"$work/d/a.txt"
@@ -27,7 +28,7 @@ sleep 3
 
 T -f /dev/null new-session -d -s wex -x 80 -y 24 -c "$work" "TERM=tmux-256color '$wex' -f mine.l d d 2>'$work/stderr'; sleep 600" ||
     { echo "FAIL tmux did not start"; exit 1; }
-wait_for "pane | grep -c 'a\.txt'" 1 || { echo "FAIL wex did not show a.txt:"; pane; exit 1; }
+wait_for "pane | grep -c ' a\.txt'" 1 || { echo "FAIL wex did not show a.txt:"; pane; exit 1; }
 check "the file was rewritten" 21 "$(stat -c %s "$work/d/a.txt")"
 check "both panels show the new size" "21 21" "$(sizes)"
 T send-keys -t wex q

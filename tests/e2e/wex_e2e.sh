@@ -77,9 +77,9 @@ check_soon "cursor back on beta" "1" "cursor_on 'beta/'"
 
 # Space marks and moves on; Ins marks too.
 key Space
-check_soon "beta marked" "@drwx---" "left 4 | awk '{print \$1}'"
+check_soon "beta marked" "@" "left 4 | awk '{print \$1}'"
 key IC
-check_soon "big.txt marked" "@-rw-a--" "left 5 | awk '{print \$1}'"
+check_soon "big.txt marked" "@" "left 5 | awk '{print \$1}'"
 check_soon "two marks" "2" "pane | grep -c @"
 
 # "." shows the hidden file, reading the panel again, and hides it again.
@@ -88,9 +88,10 @@ check_soon "hidden file shown" "1" "pane | grep -c '\.hidden'"
 key .
 check_soon "hidden file hidden again" "0" "pane | grep -c '\.hidden'"
 
-# s then l: by length, the one-byte file first; s then n: by name again.
+# s then l: by length, the one-byte file first after .. and the
+# directories; s then n: by name again.
 key s l
-check_soon "sorted by length" "small.txt" "left 2 | awk '{print \$NF}'"
+check_soon "sorted by length" "small.txt" "left 5 | awk '{print \$NF}'"
 key s n
 check_soon "sorted by name" "../" "left 2 | awk '{print \$NF}'"
 

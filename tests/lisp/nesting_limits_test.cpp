@@ -3,6 +3,8 @@
 // and of this test together.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <string>
 
 #include "lisp/evaluator.h"
@@ -39,13 +41,40 @@ lisp::Cell* nested_lists(int levels) {
 std::string opening(int levels) { return std::string(static_cast<std::size_t>(levels), '('); }
 std::string closing(int levels) { return std::string(static_cast<std::size_t>(levels), ')'); }
 
+// Sanitizer builds take about four times the stack per level, so there the
+// stack allowance, not the count, would end evaluation first. The count is
+// what this test pins, so such a build gets room for it (the stack guard
+// has its own test).
+bool room_for_the_count(lisp::LispInterpreter& interpreter) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long kSanitizedAllowance = 6L * 1024 * 1024;
+    rlimit stack{};
+    if (getrlimit(RLIMIT_STACK, &stack) != 0 ||
+        (stack.rlim_cur != RLIM_INFINITY && stack.rlim_cur < 8UL * 1024 * 1024))
+        return false;
+    interpreter.eval_stack_limit = kSanitizedAllowance;
+#else
+    (void)interpreter;
+#endif
+    return true;
+}
+
 TEST_F(LispTest, EvaluationMayNest4000LevelsAndNoMore) {
+    if (!room_for_the_count(*interpreter)) GTEST_SKIP() << "a sanitizer build needs an 8 MB stack for 4000 levels";
     EXPECT_EQ(testsupport::show(lisp::eval(*interpreter, nested_forms(kEvaluationLevels))), "1");
     EXPECT_EQ(messages(), "");
     EXPECT_EQ(lisp::eval(*interpreter, nested_forms(kEvaluationLevels + 1)), nullptr);
     EXPECT_EQ(messages(), kTooDeep);
     EXPECT_EQ(interpreter->eval_depth, 0);
     EXPECT_EQ(testsupport::show(lisp::eval(*interpreter, nested_forms(kEvaluationLevels))), "1") << "and again";
+}
+
+TEST_F(LispTest, TheStackAllowanceStopsDeepEvaluationBeforeTheCount) {
+    interpreter->eval_stack_limit = 64 * 1024;  // as a user's small `ulimit -s` would give
+    EXPECT_EQ(lisp::eval(*interpreter, nested_forms(kEvaluationLevels)), nullptr);
+    EXPECT_EQ(messages(), kTooDeep);
+    EXPECT_EQ(interpreter->eval_depth, 0);
+    EXPECT_EQ(testsupport::show(lisp::eval(*interpreter, nested_forms(10))), "1") << "shallow forms still run";
 }
 
 TEST_F(LispTest, TextMayNest4000LevelsAndNoMore) {

@@ -108,8 +108,8 @@ TEST_F(ArchivePanelTest, ActivationReloadAndPainting) {
     top.setWindow(view.window());
     top.redraw();
     EXPECT_EQ(view.row(0).substr(0, zip().size()), zip());
-    EXPECT_EQ(view.row(2), painted(line_of(*top.getNth(1))));
-    EXPECT_NE(view.row(2).find(" 1980 lib/"), std::string::npos) << view.row(2);
+    EXPECT_EQ(view.row(2), painted_row(*top.getNth(1)));
+    EXPECT_NE(view.row(2).find(" lib/"), std::string::npos) << view.row(2);
 }
 
 TEST_F(ArchivePanelTest, WithoutListingOnlyParent) {

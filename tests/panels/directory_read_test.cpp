@@ -494,6 +494,9 @@ TEST_P(StoredAttributes, EveryEntryShowsWhatItsFileAloneGives) {
         EXPECT_EQ(entry.getAttribute(), alone) << entry.getName();
         EXPECT_EQ(entry.getSize(), status.st_size) << entry.getName();
         EXPECT_EQ(entry.getTime(), util::dos_timestamp(status.st_mtime).combined()) << entry.getName();
+        EXPECT_EQ(entry.modified().nanoseconds, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec)
+            << entry.getName();
+        EXPECT_EQ(entry.isLink(), entry.getName() == "dangling" || entry.getName().starts_with("link")) << entry.getName();
     }
 }
 
@@ -548,12 +551,7 @@ TEST(LocalTimeCache, GivesEachTimeItsOwnStamp) {
     const std::time_t times[] = {base,      base + 1, base,      base + 16, base + 1,  base + 3600 * 24 * 200,
                                  base + 16, -86400,   base,      -86400 + 16, 0,       base + 1};
     panels::LocalTimeCache cache;
-    for (std::time_t seconds : times) {
-        util::DosTimestamp expected = util::dos_timestamp(seconds);
-        util::DosTimestamp got = cache.stamp(seconds);
-        EXPECT_EQ(got.date, expected.date) << seconds;
-        EXPECT_EQ(got.time, expected.time) << seconds;
-    }
+    for (std::time_t seconds : times) EXPECT_EQ(cache.stamp(seconds), util::local_stamp(seconds)) << seconds;
 }
 
 }  // namespace

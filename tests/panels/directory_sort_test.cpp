@@ -1,6 +1,9 @@
 // The five orders, their ties, and an invalid sort type.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -52,15 +55,17 @@ TEST_P(SortOrders, OrderEntries) {
     EXPECT_EQ(panel.sortType(), GetParam().type);
 }
 
-// The two directories carry the time of their making (now) and their own
-// size, so they are left out of the time and length rows.
+// Every order: ".." first (a directory named #x sorts below it), then the
+// directories, then the files. The two directories carry the time of
+// their making (now) and their own size, so they are left out of the time
+// and length rows.
 const SortCase kSortCases[] = {
     {"name: directories first, bytes", panels::ST_NAME,
-     {"#x", "..", "Sub", "B.h", "a.c", "a.txt", "b.C", "makefile"}},
+     {"..", "#x", "Sub", "B.h", "a.c", "a.txt", "b.C", "makefile"}},
     {"name ignoring case", panels::ST_NAMEIGNORECASE,
-     {"#x", "..", "Sub", "a.c", "a.txt", "b.C", "B.h", "makefile"}},
-    {"extension, then name, ignoring case; no grouping", panels::ST_EXTENSION,
-     {"#x", "makefile", "Sub", "..", "a.c", "b.C", "B.h", "a.txt"}},
+     {"..", "#x", "Sub", "a.c", "a.txt", "b.C", "B.h", "makefile"}},
+    {"extension, then name, ignoring case", panels::ST_EXTENSION,
+     {"..", "#x", "Sub", "makefile", "a.c", "b.C", "B.h", "a.txt"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Directory, SortOrders, ::testing::ValuesIn(kSortCases));
@@ -79,6 +84,45 @@ TEST_F(SortTree, TimeAndLengthCompareValuesThenNames) {
     panel.sort(panels::ST_LENGTH);
     EXPECT_EQ(files_only(panel), (Names{"a.txt", "b.C", "B.h", "makefile", "a.c"}))
         << "3 GB is the largest; equal sizes go by bytes";
+}
+
+TEST_F(SortTree, DotDotAndDirectoriesLeadInTimeAndLengthOrdersToo) {
+    Directory panel(dir.path());
+    for (int type : {panels::ST_TIMESTAMP, panels::ST_LENGTH}) {
+        panel.sort(type);
+        Names all = names(panel);
+        ASSERT_EQ(all.size(), 8u);
+        EXPECT_EQ(all[0], "..") << type;
+        EXPECT_EQ(Names(all.begin() + 1, all.begin() + 3), (Names{"#x", "Sub"})) << type;
+    }
+}
+
+// Backwards within each group; ".." and the directories still lead.
+TEST_F(SortTree, ReversedOrdersKeepTheGroups) {
+    Directory panel(dir.path());
+    panel.chooseOrder(panels::ST_NAME, true);
+    EXPECT_EQ(names(panel), (Names{"..", "Sub", "#x", "makefile", "b.C", "a.txt", "a.c", "B.h"}));
+    panel.chooseOrder(panels::ST_LENGTH, true);
+    EXPECT_EQ(files_only(panel), (Names{"a.c", "makefile", "B.h", "b.C", "a.txt"}));
+    EXPECT_TRUE(panel.order().reversed);
+    EXPECT_TRUE(panel.order().chosen);
+    panel.chooseOrder(panels::ST_LENGTH, false);
+    EXPECT_EQ(files_only(panel), (Names{"a.txt", "b.C", "B.h", "makefile", "a.c"}));
+}
+
+// A second apart, and a few nanoseconds apart: the whole modification
+// time decides (packed times had two-second steps).
+TEST(DirectorySort, TimeOrderUsesTheWholeModificationTime) {
+    TempDir dir;
+    const std::time_t base = 1700000000;  // an even second
+    dir.file("later-second", 0, base + 1);
+    dir.file("first", 0, base);
+    dir.file("nanos", 0, base);
+    struct timespec times[2] = {{base, 500}, {base, 500}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.at("nanos").c_str(), times, 0), 0);
+    Directory panel(dir.path());
+    panel.sort(panels::ST_TIMESTAMP);
+    EXPECT_EQ(names(panel), (Names{"..", "first", "nanos", "later-second"}));
 }
 
 // Names alike in their first eight bytes (the sort compares those first)

@@ -41,7 +41,7 @@ protected:
     void expect_rows_show_entries(Directory& panel) {
         for (int y = 1; y < PanelScreen::kWindowRows; ++y) {
             panels::FileEntry* entry = panel.getNth(panel.top() + y - 1);
-            std::string expected = entry ? painted(line_of(*entry))
+            std::string expected = entry ? painted_row(*entry)
                                          : panel.top() + y - 1 == panel.getNumberOfFiles() ? kDashes : kBlank;
             EXPECT_EQ(view.row(y), expected) << "row " << y;
         }
@@ -249,6 +249,30 @@ TEST_F(PanelView, CommandKeyKillAndInternalErrors) {
     panel.kill(1);
     EXPECT_EQ(names(panel), (std::vector<std::string>{"..", "b"}));
     EXPECT_EQ(panel.isArchive(), 0);
+}
+
+}  // namespace
+}  // namespace paneltests
+
+namespace paneltests {
+namespace {
+
+// A window made taller (the terminal grew) shows the entries above the
+// old top rather than blank rows below the list.
+TEST(PanelWindowGrows, ShowsEntriesAboveRatherThanBlankRows) {
+    CwdGuard cwd;
+    TempDir dir;
+    for (int i = 1; i <= 29; ++i) dir.file("f" + std::to_string(100 + i));
+    screen::testing::OpenScreen s(40, 40);
+    screen::Window small(0, 0, 39, 5, 7), tall(0, 0, 39, 39, 7);
+    small.show();
+    panels::Directory panel(dir.path());
+    panel.setWindow(&small);
+    panel.endOfBuffer();
+    ASSERT_GT(panel.top(), 20);
+    tall.show();
+    panel.setWindow(&tall);
+    EXPECT_EQ(panel.top(), 0) << "30 entries fit in 39 rows";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "panels/file_entry.h"
+#include "util/dbcs.h"
+#include "util/local_time.h"
 #include "tests/panels/panel_fixture.h"
 
 namespace paneltests {
@@ -70,10 +72,15 @@ const SizeCase kSizeCases[] = {
     {10485760, "10.00M "},
     {104857599, "99.99M "},
     {104857600, "100.0M "},
-    {1048576000, "1000.0M"},             // eight characters; the date overwrites the blank
-    {4294967297LL, "4096.0M"},           // past 32 bits
-    {5LL * 1073741824 + 524288, "5120.5M"},
-    {1099511627776LL, "1048576"},        // the last form goes on upward
+    {1048575999, "999.9M "},
+    {1048576000, "0.976G "},             // a unit takes over where four digits would be needed
+    {4294967297LL, "4.000G "},           // past 32 bits
+    {5000000000LL, "4.656G "},
+    {5LL * 1073741824 + 524288, "5.000G "},
+    {10737418240LL, "10.00G "},
+    {1099511627776LL, "1.000T "},
+    {1125899906842624LL, "1.000P "},
+    {0x7FFFFFFFFFFFFFFFLL, "7.999E "},   // the largest size a file can have
     {-5, "     0 "},                     // a size no file has shows as empty
 };
 
@@ -155,6 +162,11 @@ TEST(FileEntryLine, LongNamesGrowTheLineInsteadOfBeingCut) {
     EXPECT_EQ(line.substr(23), name + "/ ");
 }
 
+TEST(FileEntryLine, YearsBefore1980AreShownAsTheyAre) {
+    FileEntry entry("old", 0, 1975, 6, 15, 12, 0, 0, A_ARCHIVE);
+    EXPECT_EQ(line_of(entry).substr(16, 7), "  1975 ");
+}
+
 TEST(FileEntryLine, StartupTimeIsTakenOnce) {
     const std::tm& first = panels::startup_time();
     EXPECT_EQ(&first, &panels::startup_time());
@@ -198,6 +210,125 @@ TEST(FileEntryMaking, LaterDateTimesCompareLarger) {
     FileEntry later("b", 0, 2050, 1, 1, 0, 0, 0, 0);
     EXPECT_LT(earlier.getTime(), later.getTime());
 }
+
+}  // namespace
+}  // namespace paneltests
+
+namespace paneltests {
+namespace {
+
+// The columns a row keeps for its width: everything while the name keeps
+// twelve columns, then the attributes go, the long date becomes short, the
+// date goes, the size goes.
+struct LayoutCase {
+    int width;
+    bool attributes;
+    bool size;
+    int date;
+    int name;
+};
+
+class RowLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(RowLayouts, LeaveTheNameAtLeastTwelveColumns) {
+    const LayoutCase& c = GetParam();
+    panels::RowLayout layout = panels::row_layout(c.width);
+    EXPECT_EQ(layout.attributes, c.attributes) << c.width;
+    EXPECT_EQ(layout.size, c.size) << c.width;
+    EXPECT_EQ(layout.date, c.date) << c.width;
+    EXPECT_EQ(layout.name, c.name) << c.width;
+}
+
+const LayoutCase kLayoutCases[] = {
+    {99, true, true, 12, 70},   // a panel of a 200-column screen
+    {41, true, true, 12, 12},
+    {40, false, true, 12, 19},  // 80 columns lose the attributes
+    {39, false, true, 12, 18},
+    {33, false, true, 12, 12},
+    {32, false, true, 6, 17},
+    {29, false, true, 6, 14},   // 60 columns: the short date
+    {27, false, true, 6, 12},
+    {26, false, true, 0, 18},
+    {20, false, true, 0, 12},
+    {19, false, false, 0, 18},
+    {1, false, false, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Widths, RowLayouts, ::testing::ValuesIn(kLayoutCases));
+
+constexpr std::time_t kNow = 1781000000;  // 2026-06-09
+
+std::string row(const FileEntry& entry, int width, std::time_t now = kNow) {
+    std::string text;
+    entry.makeRow(text, panels::row_layout(width), now);
+    return text;
+}
+
+util::FileTime at(std::time_t seconds) { return {seconds * 1000000000LL, util::local_stamp(seconds)}; }
+
+TEST(FileEntryRow, IsExactlyAsWideAsItsLayout) {
+    FileEntry entry("notes.txt", 5000000000LL, A_ARCHIVE, at(kNow - 3600));
+    for (int width : {1, 12, 19, 20, 27, 33, 39, 40, 80, 99}) EXPECT_EQ(row(entry, width).size(), static_cast<std::size_t>(width)) << width;
+}
+
+TEST(FileEntryRow, ColumnsOfAWideRow) {
+    util::LocalStamp recent = util::local_stamp(kNow - 3600);
+    char date[32];
+    std::snprintf(date, sizeof date, "%s %2d %02d:%02d", "Jun", recent.day, recent.hour, recent.minute);
+    FileEntry entry("notes.txt", 5000000000LL, A_ARCHIVE, at(kNow - 3600));
+    entry.setMark(1);
+    std::string name = "notes.txt";
+    name.resize(21, ' ');
+    EXPECT_EQ(row(entry, 50), std::string("@-rw-a-- 4.656G ") + date + " " + name);
+}
+
+// Older than six months, or before 1970: the day and the year.
+TEST(FileEntryRow, OldFilesShowTheirDayAndYear) {
+    FileEntry old("old", 0, A_ARCHIVE, at(kNow - 200 * 86400));
+    util::LocalStamp stamp = util::local_stamp(kNow - 200 * 86400);
+    EXPECT_NE(row(old, 40).find(std::to_string(stamp.day) + "  " + std::to_string(stamp.year) + " old"), std::string::npos)
+        << row(old, 40);
+    FileEntry ancient("ancient", 0, 1975, 3, 5, 10, 0, 0, A_ARCHIVE);
+    EXPECT_NE(row(ancient, 40).find("Mar  5  1975 ancient"), std::string::npos) << row(ancient, 40);
+}
+
+// A name longer than its columns keeps its start and its end around a
+// '~', never half a double-byte character; directories keep their '/'.
+struct CutCase {
+    const char* name;
+    unsigned attribute;
+    int name_columns;
+    const char* shown;
+};
+
+class NameCuts : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(NameCuts, CarryAMark) {
+    util::nls_init();
+    const CutCase& c = GetParam();
+    FileEntry entry(c.name, 1, c.attribute, at(kNow));
+    panels::RowLayout layout{false, false, 0, c.name_columns};
+    std::string text;
+    entry.makeRow(text, layout, kNow);
+    std::string shown = c.shown;
+    shown.resize(static_cast<std::size_t>(c.name_columns), ' ');
+    EXPECT_EQ(text, " " + shown);
+}
+
+const CutCase kCutCases[] = {
+    {"file with spaces", A_ARCHIVE, 16, "file with spaces"},
+    {"file with spaces", A_ARCHIVE, 15, "file with ~aces"},
+    {"file with spaces", A_ARCHIVE, 10, "file w~ces"},
+    {"a-long-directory", A_DIR, 12, "a-long-d~ry/"},
+    {"\x83\x66\x83\x42\x83\x8c\x83\x4e\x83\x67\x83\x8a", A_ARCHIVE, 9,  // ディレクトリ
+     "\x83\x66\x83\x42\x83\x8c~\x83\x8a"},
+    {"\x83\x66\x83\x42\x83\x8c\x83\x4e\x83\x67\x83\x8a", A_ARCHIVE, 8,  // no half character
+     "\x83\x66\x83\x42~\x83\x8a"},
+    {"x", A_ARCHIVE, 1, "x"},
+    {"xy", A_ARCHIVE, 1, "~"},
+};
+
+INSTANTIATE_TEST_SUITE_P(FileEntryRow, NameCuts, ::testing::ValuesIn(kCutCases));
 
 }  // namespace
 }  // namespace paneltests

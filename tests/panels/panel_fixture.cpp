@@ -64,6 +64,12 @@ std::string painted(const std::string& line_text) {
     return row;
 }
 
+std::string painted_row(const panels::FileEntry& entry) {
+    std::string row;
+    entry.makeRow(row, panels::row_layout(PanelScreen::kColumns - 1), std::time(nullptr));
+    return painted(row);
+}
+
 std::string line_of(const panels::FileEntry& entry) {
     std::string line(299, ' ');
     entry.makeLine(line);

@@ -81,6 +81,8 @@ std::vector<std::string> names(panels::Directory& panel);
 // A row of the window as the panel would paint it: a blank margin, then the
 // row text cut to the window's width.
 std::string painted(const std::string& line_text);
+// The row of an entry as a panel window of PanelScreen's width paints it.
+std::string painted_row(const panels::FileEntry& entry);
 // The row text of an entry (makeLine over a line of blanks).
 std::string line_of(const panels::FileEntry& entry);
 

@@ -268,6 +268,7 @@ TEST(CursesSize, AResizedTerminalIsDrawnAtItsNewWidth) {
 
     ASSERT_TRUE(terminal.resize(60));
     raise(SIGWINCH);  // the terminal's own would go to its foreground job
+    EXPECT_EQ(backend.next_key(false), kResizeKey) << "the program is told, to lay the screen out again";
     EXPECT_EQ(backend.next_key(false), kNoKey);
     Cell inside{'R', 0x07}, beyond{'Q', 0x07};
     backend.write_cells(&inside, 59, 0, 1);
