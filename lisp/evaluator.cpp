@@ -49,12 +49,11 @@ constexpr int kLevelsBetweenStackChecks = 16;
         stop_evaluation(interpreter, kInterruptedMessage);
 }
 
-// Counts steps of evaluation and asks the interrupt source once
-// kStepsBetweenInterruptChecks have passed; the count alone stays inline.
-// A form counts one step and one for each argument; any other cell one.
-[[gnu::always_inline]] inline void count_steps(LispInterpreter& interpreter, int steps) {
-    interpreter.steps_until_interrupt_check -= steps;
-    if (interpreter.steps_until_interrupt_check > 0) [[likely]]
+// Counts one step of evaluation (every cell other than nil that is
+// evaluated is one) and asks the interrupt source once per
+// kStepsBetweenInterruptChecks steps; the count alone stays inline.
+[[gnu::always_inline]] inline void count_step(LispInterpreter& interpreter) {
+    if (--interpreter.steps_until_interrupt_check > 0) [[likely]]
         return;
     ask_interrupt_source(interpreter);
 }
@@ -86,7 +85,7 @@ Cell* evaluate_form(LispInterpreter& interpreter, Cell* form, int depth);
 // The value of x (not nil) inside an evaluation, x being at depth.
 [[gnu::always_inline]] inline Cell* evaluate(LispInterpreter& interpreter, Cell* x, int depth) {
     if (x->type == CellType::Cons) return evaluate_form(interpreter, x, depth);
-    count_steps(interpreter, 1);
+    count_step(interpreter);
     if (interpreter.unwinding) return nullptr;
     switch (x->type) {
     case CellType::String:
@@ -99,25 +98,28 @@ Cell* evaluate_form(LispInterpreter& interpreter, Cell* form, int depth);
     return nullptr;
 }
 
-// The value of one argument of a call, at depth (its step counted with
-// the call's). Strings, integers and variables skip the rest of eval's
-// bookkeeping (a hook's arguments are mostly literals and its
-// parameters): nothing else changes for them, as the caller looks for an
-// unwinding once all arguments are in.
+// The value of one argument of a call, at depth. Strings, integers and
+// variables skip the rest of eval's bookkeeping (a hook's arguments are
+// mostly literals and its parameters): they count their step, and nothing
+// else changes for them, as the caller looks for an unwinding once all
+// arguments are in.
 [[gnu::always_inline]] inline Cell* evaluate_argument(LispInterpreter& interpreter, Cell* x, int depth) {
     if (!x) return nullptr;
     switch (x->type) {
     case CellType::String:
-    case CellType::Integer: return x;
-    case CellType::Symbol: return interpreter.unwinding ? nullptr : symbol_value(interpreter, x);
+    case CellType::Integer: count_step(interpreter); return x;
+    case CellType::Symbol:
+        count_step(interpreter);
+        return interpreter.unwinding ? nullptr : symbol_value(interpreter, x);
     case CellType::Cons: return evaluate_form(interpreter, x, depth);
     case CellType::Error: break;
     }
     return evaluate(interpreter, x, depth);
 }
 
-// How a call gets its arguments: still to be evaluated (a form's, the
-// call then being at depth), or as they are (from native code, depth
+// How a call gets its arguments: still to be evaluated (a form's at
+// depth, or from native code at interpreter.eval_depth: they and the body
+// are evaluated one level deeper), or as they are (from native code, depth
 // being interpreter.eval_depth).
 struct CallSite {
     bool evaluate;
@@ -196,6 +198,7 @@ constexpr int kFewValues = 8;
         Cell& node = cells[i];
         node.type = CellType::Cons;
         node.mark = 1;
+        node.form_length = 0;
         node.car = evaluate_argument(interpreter, car(args), depth + 1);
         node.cdr = &cells[i + 1];
     }
@@ -487,13 +490,14 @@ Cell* bi_mapcar(LispInterpreter& interpreter, Cell* args, int) {
 
 // The call a form at depth makes, its checks done: each path ends in a
 // call that is the last thing done, so the common one costs no frame.
-[[gnu::always_inline]] inline Cell* dispatch_form(LispInterpreter& interpreter, Cell* form, int count, int depth) {
+[[gnu::always_inline]] inline Cell* dispatch_form(LispInterpreter& interpreter, Cell* form, int depth) {
     Cell* head = form->car;
     if (!is_symbol(head)) [[unlikely]]
         return report_cannot_evaluate(form);
     const FunctionEntry* entry = FunctionTable::entry_of(symbol_of(head));
     if (!entry) [[unlikely]]
         return report_undefined_function(head);
+    int count = argument_count(form);
     if (entry->arity != kAnyArity && count != entry->arity) [[unlikely]]
         return report_argument_count(head);
     switch (entry->kind) {
@@ -506,25 +510,23 @@ Cell* bi_mapcar(LispInterpreter& interpreter, Cell* args, int) {
 
 // A form whose steps call for asking the interrupt source, or whose depth
 // for a look at the native stack.
-[[gnu::noinline]] Cell* evaluate_form_checked(LispInterpreter& interpreter, Cell* form, int count, int depth) {
+[[gnu::noinline]] Cell* evaluate_form_checked(LispInterpreter& interpreter, Cell* form, int depth) {
     if (interpreter.steps_until_interrupt_check <= 0) ask_interrupt_source(interpreter);
     if (interpreter.unwinding) return nullptr;
     if (nested_too_deeply(interpreter, depth)) {
         stop_evaluation(interpreter, "lisp: Evaluation nested too deeply; the command was stopped.\n");
         return nullptr;
     }
-    return dispatch_form(interpreter, form, count, depth);
+    return dispatch_form(interpreter, form, depth);
 }
 
 // The value of a form (a list) at depth: the call of the function its
-// first element names. The form and each of its arguments count as a step.
+// first element names. The form counts as one step.
 [[gnu::noinline]] Cell* evaluate_form(LispInterpreter& interpreter, Cell* form, int depth) {
-    int count = argument_count(form);
-    interpreter.steps_until_interrupt_check -= 1 + count;
-    if (interpreter.steps_until_interrupt_check <= 0 || interpreter.unwinding ||
+    if (--interpreter.steps_until_interrupt_check <= 0 || interpreter.unwinding ||
         depth % kLevelsBetweenStackChecks == 0 || depth > kMaxEvalDepth) [[unlikely]]
-        return evaluate_form_checked(interpreter, form, count, depth);
-    return dispatch_form(interpreter, form, count, depth);
+        return evaluate_form_checked(interpreter, form, depth);
+    return dispatch_form(interpreter, form, depth);
 }
 
 // The outermost evaluation clears a pending unwind, on entry and on exit,
@@ -545,12 +547,12 @@ void begin_outermost(LispInterpreter& interpreter, const void* base) {
 }
 
 // A call whose arguments are still to be evaluated, made from native code
-// outside any evaluation: it is the outermost evaluation, as the form of
-// the same call would be.
+// outside any evaluation: the call is one outermost evaluation, whose
+// arguments and body are at depth 1.
 [[gnu::noinline]] Cell* apply_outermost(LispInterpreter& interpreter, const FunctionEntry* entry, const char* name,
                                         Cell* args, int count) {
     begin_outermost(interpreter, __builtin_frame_address(0));
-    Cell* result = call_function(interpreter, entry, name, args, count, {true, 1});
+    Cell* result = call_function(interpreter, entry, name, args, count, {true, 0});
     interpreter.unwinding = false;
     return result;
 }
@@ -570,7 +572,7 @@ Cell* apply(LispInterpreter& interpreter, const char* name, Cell* args, int coun
     const FunctionEntry* entry = symbol ? FunctionTable::entry_of(*symbol) : nullptr;
     if (!evaluate) return call_function(interpreter, entry, name, args, count, {false, interpreter.eval_depth});
     if (interpreter.eval_depth == 0) return apply_outermost(interpreter, entry, name, args, count);
-    return call_function(interpreter, entry, name, args, count, {true, interpreter.eval_depth + 1});
+    return call_function(interpreter, entry, name, args, count, {true, interpreter.eval_depth});
 }
 
 Cell* eval_body(LispInterpreter& interpreter, Cell* body) {
