@@ -22,14 +22,16 @@ namespace lisp {
 struct Binding;
 struct FunctionEntry;
 
+// What evaluation reads of a symbol comes first, in the record's first
+// cache line.
 struct Symbol {
-    std::string name;
     // The bindings of the name, linked from the newest through
     // Binding::older in level order (see variable_table.h); null for none.
     Binding* newest = nullptr;
+    FunctionEntry* entry = nullptr;  // the function-table entry, null for none
     Binding* oldest = nullptr;
-    int function = -1;               // function-table index, -1 for none
-    FunctionEntry* entry = nullptr;  // that entry, null for none
+    int function = -1;  // that entry's index, -1 for none
+    std::string name;
 };
 
 class SymbolTable {
