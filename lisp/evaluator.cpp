@@ -33,14 +33,21 @@ namespace {
     return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < interpreter.eval_stack_floor;
 }
 
-// The stack is looked at once per this many levels: far less than the
-// room left below the floor is taken in between.
+// Nesting is looked at once per this many levels, at the depths one above
+// a multiple of it: far less than the room left below the floor is taken
+// in between, and every deeper form is nested in one at the first depth
+// past the count (a multiple of it plus one).
 constexpr int kLevelsBetweenStackChecks = 16;
+static_assert(kMaxEvalDepth % kLevelsBetweenStackChecks == 0);
+
+[[gnu::always_inline]] inline bool nesting_checked_at(int depth) {
+    return static_cast<unsigned>(depth) % kLevelsBetweenStackChecks == 1;
+}
 
 // True when a form at depth is nested too deeply, by count or by the
 // native stack its frames take (frames differ in size between builds).
 [[gnu::always_inline]] inline bool nested_too_deeply(const LispInterpreter& interpreter, int depth) {
-    return depth > kMaxEvalDepth || (depth % kLevelsBetweenStackChecks == 0 && below_stack_floor(interpreter));
+    return nesting_checked_at(depth) && (depth > kMaxEvalDepth || below_stack_floor(interpreter));
 }
 
 [[gnu::noinline]] void ask_interrupt_source(LispInterpreter& interpreter) {
@@ -137,8 +144,11 @@ struct CallSite {
 // The values of a call's arguments, in order, into values.
 [[gnu::always_inline]] inline void gather_values(LispInterpreter& interpreter, Cell** values, Cell* args, int count,
                                                  CallSite site) {
-    for (int i = 0; i < count; ++i, args = cdr(args))
-        values[i] = site.evaluate ? evaluate_argument(interpreter, car(args), site.depth + 1) : car(args);
+    if (!site.evaluate) {
+        for (int i = 0; i < count; ++i, args = cdr(args)) values[i] = car(args);
+        return;
+    }
+    for (int i = 0; i < count; ++i, args = args->cdr) values[i] = evaluate_argument(interpreter, args->car, site.depth + 1);
 }
 
 // Binds the parameters of lambda to the values in order (nil where values
@@ -194,12 +204,12 @@ constexpr int kFewValues = 8;
 // long as the call.
 [[gnu::always_inline]] inline Cell* link_arguments(LispInterpreter& interpreter, Cell* cells, Cell* args, int count,
                                                    int depth) {
-    for (int i = 0; i < count; ++i, args = cdr(args)) {
+    for (int i = 0; i < count; ++i, args = args->cdr) {
         Cell& node = cells[i];
         node.type = CellType::Cons;
         node.mark = 1;
         node.form_length = 0;
-        node.car = evaluate_argument(interpreter, car(args), depth + 1);
+        node.car = evaluate_argument(interpreter, args->car, depth + 1);
         node.cdr = &cells[i + 1];
     }
     if (count == 0) return nullptr;
@@ -265,8 +275,8 @@ struct Callee {
 [[gnu::noinline]] Cell* call_with_fresh_list(LispInterpreter& interpreter, const Callee& callee, Cell* args,
                                              int count, int depth) {
     ListBuilder values;
-    for (int i = 0; i < count; ++i, args = cdr(args)) {
-        Cell* value = evaluate_argument(interpreter, car(args), depth + 1);
+    for (int i = 0; i < count; ++i, args = args->cdr) {
+        Cell* value = evaluate_argument(interpreter, args->car, depth + 1);
         // The list holds a copy of a hook's text (see lasting_value).
         if (interpreter.text_trace && value == interpreter.text_trace->text) [[unlikely]]
             interpreter.text_trace->seen = true;
@@ -523,8 +533,7 @@ Cell* bi_mapcar(LispInterpreter& interpreter, Cell* args, int) {
 // The value of a form (a list) at depth: the call of the function its
 // first element names. The form counts as one step.
 [[gnu::noinline]] Cell* evaluate_form(LispInterpreter& interpreter, Cell* form, int depth) {
-    if (--interpreter.steps_until_interrupt_check <= 0 || interpreter.unwinding ||
-        depth % kLevelsBetweenStackChecks == 0 || depth > kMaxEvalDepth) [[unlikely]]
+    if (--interpreter.steps_until_interrupt_check <= 0 || interpreter.unwinding || nesting_checked_at(depth)) [[unlikely]]
         return evaluate_form_checked(interpreter, form, depth);
     return dispatch_form(interpreter, form, depth);
 }
@@ -557,6 +566,14 @@ void begin_outermost(LispInterpreter& interpreter, const void* base) {
     return result;
 }
 
+// The list's elements followed by nils up to count, in a fresh list (nil
+// when the pool has no room for it).
+Cell* padded(Cell* list, int count) {
+    ListBuilder elements;
+    for (int i = 0; i < count; ++i, list = cdr(list)) elements.append(car(list));
+    return elements.failed() ? nullptr : elements.list();
+}
+
 }  // namespace
 
 Cell* eval(LispInterpreter& interpreter, Cell* x) {
@@ -570,6 +587,12 @@ Cell* apply(LispInterpreter& interpreter, const char* name, Cell* args, int coun
     if (interpreter.unwinding) return nullptr;
     const Symbol* symbol = interpreter.symbols().find(name);
     const FunctionEntry* entry = symbol ? FunctionTable::entry_of(*symbol) : nullptr;
+    // Arguments to evaluate are walked as a form's, unchecked: a list from
+    // native code shorter than count gets the nils it stands for.
+    if (evaluate && list_length(args) < count && !(args = padded(args, count))) {
+        lisp_message(1, "lisp:: Memory exhasted.\n");
+        return nullptr;
+    }
     if (!evaluate) return call_function(interpreter, entry, name, args, count, {false, interpreter.eval_depth});
     if (interpreter.eval_depth == 0) return apply_outermost(interpreter, entry, name, args, count);
     return call_function(interpreter, entry, name, args, count, {true, interpreter.eval_depth});
