@@ -498,24 +498,38 @@ Cell* bi_mapcar(LispInterpreter& interpreter, Cell* args, int) {
     return nullptr;
 }
 
-// The call a form at depth makes, its checks done: each path ends in a
-// call that is the last thing done, so the common one costs no frame.
-[[gnu::always_inline]] inline Cell* dispatch_form(LispInterpreter& interpreter, Cell* form, int depth) {
-    Cell* head = form->car;
-    if (!is_symbol(head)) [[unlikely]]
-        return report_cannot_evaluate(form);
-    const FunctionEntry* entry = FunctionTable::entry_of(symbol_of(head));
+// The call a form at depth makes to entry, the function its head names:
+// each path ends in a call that is the last thing done, so the common one
+// costs no frame.
+[[gnu::always_inline]] inline Cell* call_named(LispInterpreter& interpreter, Cell* form, const FunctionEntry* entry,
+                                               int depth) {
     if (!entry) [[unlikely]]
-        return report_undefined_function(head);
+        return report_undefined_function(form->car);
     int count = argument_count(form);
     if (entry->arity != kAnyArity && count != entry->arity) [[unlikely]]
-        return report_argument_count(head);
+        return report_argument_count(form->car);
     switch (entry->kind) {
     case FunctionKind::UserFunction: return evaluate_lambda_call(interpreter, *entry, form->cdr, count, depth);
     case FunctionKind::SpecialForm: return evaluate_special_call(interpreter, *entry, form->cdr, count, depth);
     case FunctionKind::Builtin: break;
     }
     return evaluate_builtin_call(interpreter, *entry, form->cdr, count, depth);
+}
+
+// A form whose head has no record of its name yet: out of line, so that
+// the common path makes no call that returns to it.
+[[gnu::noinline]] Cell* call_named_late(LispInterpreter& interpreter, Cell* form, int depth) {
+    return call_named(interpreter, form, FunctionTable::entry_of(late_symbol_of(form->car)), depth);
+}
+
+// The call a form at depth makes, its checks done.
+[[gnu::always_inline]] inline Cell* dispatch_form(LispInterpreter& interpreter, Cell* form, int depth) {
+    Cell* head = form->car;
+    if (!is_symbol(head)) [[unlikely]]
+        return report_cannot_evaluate(form);
+    if (!head->symbol) [[unlikely]]
+        return call_named_late(interpreter, form, depth);
+    return call_named(interpreter, form, FunctionTable::entry_of(*head->symbol), depth);
 }
 
 // A form whose steps call for asking the interrupt source, or whose depth
