@@ -1,4 +1,3 @@
-#include "app/builtin_registry.h"
 #include "app/application.h"
 
 #include <clocale>
@@ -80,7 +79,7 @@ void load_command_line_files(lisp::LispInterpreter& interpreter, const CommandLi
     }
 }
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, std::span<const lisp::BuiltinEntry> registry) {
     survive_broken_pipes();
     std::setlocale(LC_ALL, "");
     util::encoding_init();
@@ -97,7 +96,7 @@ int run(int argc, char** argv) {
     util::nls_init();
     lisp::write_stderr(std::string(kBanner) + "\n");
     LispRuntime lisp;
-    lisp.interpreter = std::make_unique<lisp::LispInterpreter>(kInitialCells, app::builtin_registry());
+    lisp.interpreter = std::make_unique<lisp::LispInterpreter>(kInitialCells, registry);
     if (!lisp.interpreter->ready()) {
         lisp::write_stderr("Fail to initialize Lisp module.\n");
         return kExitNoInterpreter;

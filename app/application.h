@@ -1,6 +1,10 @@
 // The program: start-up, the run, tear-down.
 #pragma once
 
+#include <span>
+
+#include "lisp/builtin.h"
+
 namespace lisp {
 class LispInterpreter;
 }
@@ -17,7 +21,9 @@ constexpr int kExitOk = 0;
 constexpr int kExitNoInterpreter = 2;
 constexpr int kExitNoInitFile = 3;
 
-int run(int argc, char** argv);
+// The whole run, with every built-in of registry (the program composes it
+// from the families of every folder, above this one).
+int run(int argc, char** argv, std::span<const lisp::BuiltinEntry> registry);
 
 // Loads the -f files in command-line order and writes the warnings of the
 // command line (a -f without a file name, a third directory) to the

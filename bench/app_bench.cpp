@@ -20,17 +20,18 @@
 #include <memory>
 #include <string>
 
-#include "app/builtin_registry.h"
-#include "bench/bench_tree.h"
 #include "app/app_state.h"
 #include "app/key_map.h"
 #include "app/main_loop.h"
 #include "app/screen_session.h"
+#include "bench/bench_tree.h"
+#include "bench/terminal_file.h"
 #include "lisp/collector.h"
 #include "lisp/evaluator.h"
 #include "lisp/interpreter.h"
 #include "lisp/message.h"
 #include "panels/directory.h"
+#include "program/builtin_registry.h"
 #include "screen/curses_backend.h"
 #include "screen/keyboard.h"
 #include "screen/keys.h"
@@ -50,7 +51,7 @@ class Program {
 public:
     explicit Program(const std::string& directory, const char* layout = "") : backend_(120, 40) {
         util::nls_init();
-        interpreter_ = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
+        interpreter_ = std::make_unique<lisp::LispInterpreter>(12000, program::builtin_registry());
         keys_ = std::make_unique<app::KeyMap>(*interpreter_);
         app::app_state().key_map = keys_.get();
         evaluate(*interpreter_,
@@ -148,7 +149,7 @@ public:
     // settings: Lisp evaluated after the init file, before the screen opens.
     DefaultProgram(const std::string& directory, screen::VideoBackend& backend, const char* settings = "") {
         util::nls_init();
-        interpreter_ = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
+        interpreter_ = std::make_unique<lisp::LispInterpreter>(12000, program::builtin_registry());
         keys_ = std::make_unique<app::KeyMap>(*interpreter_);
         app::app_state().key_map = keys_.get();
         loaded_ = lisp::load_file(*interpreter_, WEX_DEFAULT_INIT) == 0;
@@ -215,29 +216,20 @@ BENCHMARK(BM_ResizeRelayout)->Unit(benchmark::kMillisecond);
 // 200 x 60 picture as an xterm would get it (to a file): what Ctrl-L, or a
 // resize, costs with the bytes for the terminal.
 void BM_RelayoutOnTerminal(benchmark::State& state) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* in = std::fopen("/dev/null", "r");
-    setenv("COLUMNS", "200", 1);
-    setenv("LINES", "60", 1);
-    screen::CursesBackend terminal;
-    if (!out || !in || !terminal.open(out, in, "xterm-256color")) {
+    benchsupport::TerminalToFile terminal(200, 60);
+    if (!terminal.open()) {
         state.SkipWithError("the terminal back end cannot open");
         return;
     }
-    {
-        DefaultProgram wex(tree(10000), terminal);
-        if (!wex.ready()) {
-            state.SkipWithError("the default wex.ini did not start");
-            return;
-        }
-        for (auto _ : state) {
-            wex.session().lay_out_again(true);
-            screen::scr_flush();
-        }
+    DefaultProgram wex(tree(10000), terminal.backend());
+    if (!wex.ready()) {
+        state.SkipWithError("the default wex.ini did not start");
+        return;
     }
-    terminal.close();
-    std::fclose(out);
-    std::fclose(in);
+    for (auto _ : state) {
+        wex.session().lay_out_again(true);
+        screen::scr_flush();
+    }
 }
 BENCHMARK(BM_RelayoutOnTerminal)->Unit(benchmark::kMillisecond);
 
@@ -246,39 +238,30 @@ BENCHMARK(BM_RelayoutOnTerminal)->Unit(benchmark::kMillisecond);
 // with the status line laid out away (Arg 0). What the status line adds to
 // a cursor move as the terminal gets it.
 void BM_CursorKeyOnTerminal(benchmark::State& state) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* in = std::fopen("/dev/null", "r");
-    setenv("COLUMNS", "80", 1);
-    setenv("LINES", "24", 1);
-    screen::CursesBackend terminal;
-    if (!out || !in || !terminal.open(out, in, "xterm-256color")) {
+    benchsupport::TerminalToFile terminal(80, 24);
+    if (!terminal.open()) {
         state.SkipWithError("the terminal back end cannot open");
         return;
     }
-    {
-        const char* no_status = "(defun layout-screen () (calc-screen-size) (setq status-line-height 0)) (layout-screen)";
-        DefaultProgram wex(tree(10000), terminal, state.range(0) ? "" : no_status);
-        if (!wex.ready()) {
-            state.SkipWithError("the default wex.ini did not start");
-            return;
-        }
-        for (auto _ : state) {
-            wex.key(screen::K_DOWN);
-            wex.key(screen::K_UP);
-        }
-        state.SetItemsProcessed(state.iterations() * 2);
-        state.SetLabel("per key: Down, Up");
+    const char* no_status = "(defun layout-screen () (calc-screen-size) (setq status-line-height 0)) (layout-screen)";
+    DefaultProgram wex(tree(10000), terminal.backend(), state.range(0) ? "" : no_status);
+    if (!wex.ready()) {
+        state.SkipWithError("the default wex.ini did not start");
+        return;
     }
-    terminal.close();
-    std::fclose(out);
-    std::fclose(in);
+    for (auto _ : state) {
+        wex.key(screen::K_DOWN);
+        wex.key(screen::K_UP);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    state.SetLabel("per key: Down, Up");
 }
 BENCHMARK(BM_CursorKeyOnTerminal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // An interpreter that has loaded the default wex.ini.
 class DefaultInit {
 public:
-    DefaultInit() : interpreter_(12000, app::builtin_registry()), keys_(interpreter_) {
+    DefaultInit() : interpreter_(12000, program::builtin_registry()), keys_(interpreter_) {
         util::nls_init();
         app::app_state().key_map = &keys_;
         loaded_ = lisp::load_file(interpreter_, WEX_DEFAULT_INIT) == 0;

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/builtin_registry.h"
 #include "builtins/glob.h"
 #include "lisp/builtin.h"
 #include "lisp/collector.h"
 #include "lisp/evaluator.h"
 #include "lisp/interpreter.h"
 #include "lisp/message.h"
+#include "program/builtin_registry.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ lisp::LispInterpreter& interpreter() {
     static Quiet quiet;
     static lisp::LispInterpreter* instance = [] {
         lisp::set_message_target(&quiet);
-        auto* made = new lisp::LispInterpreter(12000, app::builtin_registry());
+        auto* made = new lisp::LispInterpreter(12000, program::builtin_registry());
         if (!made->ready()) std::abort();
         return made;
     }();
@@ -62,7 +62,7 @@ KeptCells& kept() {
 }
 
 lisp::Handler builtin(const char* name) {
-    for (const lisp::BuiltinEntry& entry : app::builtin_registry())
+    for (const lisp::BuiltinEntry& entry : program::builtin_registry())
         if (std::strcmp(entry.name, name) == 0) return entry.handler;
     std::abort();
 }

@@ -2,15 +2,15 @@
 // whole programs (bench/fib_compare.sh), without the screen.
 #include <cstdio>
 
-#include "app/builtin_registry.h"
 #include "lisp/interpreter.h"
+#include "program/builtin_registry.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: wex_lisp_batch file.lisp...\n");
         return 2;
     }
-    lisp::LispInterpreter interpreter(12000, app::builtin_registry());
+    lisp::LispInterpreter interpreter(12000, program::builtin_registry());
     if (!interpreter.ready()) return 1;
     for (int i = 1; i < argc; ++i)
         if (lisp::load_file(interpreter, argv[i]) != 0) return 1;

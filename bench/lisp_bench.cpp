@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "app/builtin_registry.h"
 #include "lisp/collector.h"
 #include "lisp/evaluator.h"
 #include "lisp/interpreter.h"
 #include "lisp/message.h"
 #include "lisp/reader.h"
 #include "lisp/tokenizer.h"
+#include "program/builtin_registry.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ public:
 
 // An interpreter with `globals` global variables and the hook under test.
 struct Setup {
-    explicit Setup(int globals) : interpreter(12000, app::builtin_registry()) {
+    explicit Setup(int globals) : interpreter(12000, program::builtin_registry()) {
         lisp::set_message_target(&silent);
         for (int i = 0; i < globals; ++i)
             interpreter.variables().add("global-" + std::to_string(i), 0)->value = lisp::make_integer(i);

@@ -16,7 +16,6 @@
 #include <memory>
 #include <string>
 
-#include "app/builtin_registry.h"
 #include "app/lisp_panel_hooks.h"
 #include "app/status_line.h"
 #include "bench/bench_tree.h"
@@ -27,6 +26,7 @@
 #include "lisp/reader.h"
 #include "panels/directory.h"
 #include "panels/directory_reader.h"
+#include "program/builtin_registry.h"
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -48,7 +48,7 @@ public:
 // An interpreter with hooks like the default configuration's: dot-files
 // hidden, colours by kind of entry.
 struct Hooks {
-    Hooks() : interpreter(12000, app::builtin_registry()) {
+    Hooks() : interpreter(12000, program::builtin_registry()) {
         lisp::set_message_target(&silent);
         run("(defun hidden-file-p (name attr) (not (zerop (logand attr A_HIDDEN))))");
         run("(defun decide-file-color (name attr)"

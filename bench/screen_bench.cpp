@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/curses_backend.h"
+#include "bench/terminal_file.h"
 #include "screen/memory_backend.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -118,44 +118,32 @@ void BM_CursorMoveInPanel200x60(benchmark::State& state) {
 }
 BENCHMARK(BM_CursorMoveInPanel200x60);
 
-long file_size(std::FILE* file) {
-    struct stat st {};
-    return fstat(fileno(file), &st) == 0 ? static_cast<long>(st.st_size) : -1;
-}
-
 // The terminal back end writing to a file as a 200 x 60 xterm: what one
 // cursor move costs on the wire, against a full repaint.
 void BM_TerminalBytesPerCursorMove(benchmark::State& state) {
     util::nls_init();
-    std::FILE* out = std::tmpfile();
-    std::FILE* in = std::fopen("/dev/null", "r");
-    setenv("COLUMNS", "200", 1);
-    setenv("LINES", "60", 1);
-    screen::CursesBackend terminal;
-    if (!out || !in || !terminal.open(out, in, "xterm-256color")) {
+    benchsupport::TerminalToFile terminal(200, 60);
+    if (!terminal.open()) {
         state.SkipWithError("the terminal back end cannot open");
         return;
     }
-    screen::scr_open(20, terminal);
+    screen::scr_open(20, terminal.backend());
     long full = 0, moves_bytes = 0;
     {
         Window window(0, 0, 199, 59, 0x1F);
-        long before = file_size(out);
+        long before = terminal.bytes_written();
         window.show();
         Panel panel(window);
-        full = file_size(out) - before;
-        before = file_size(out);
+        full = terminal.bytes_written() - before;
+        before = terminal.bytes_written();
         for (auto _ : state) panel.move_cursor();
-        moves_bytes = file_size(out) - before;
+        moves_bytes = terminal.bytes_written() - before;
         window.hide();
     }
     screen::scr_close();
-    terminal.close();
     state.counters["bytes_per_move"] =
         benchmark::Counter(static_cast<double>(moves_bytes), benchmark::Counter::kAvgIterations);
     state.counters["full_screen_bytes"] = static_cast<double>(full);
-    std::fclose(out);
-    std::fclose(in);
 }
 BENCHMARK(BM_TerminalBytesPerCursorMove);
 

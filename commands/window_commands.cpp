@@ -1,4 +1,3 @@
-#include "app/builtin_registry.h"
 #include "commands/window_commands.h"
 
 #include <sys/ioctl.h>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "builtins/strings.h"
 #include "lisp/message.h"
 #include "screen/line_editor.h"
 #include "screen/screen.h"
@@ -39,7 +39,7 @@ screen::Window* window_of(Cell* number) { return app::app_state().window(lisp::i
 // Joins values exactly as concat does, by calling concat's own handler.
 Cell* concatenate(LispInterpreter& interpreter, Cell* args, int count) {
     static const lisp::Handler concat = [] {
-        for (const lisp::BuiltinEntry& row : app::builtin_registry())
+        for (const lisp::BuiltinEntry& row : builtins::kStringBuiltins)
             if (std::strcmp(row.name, "concat") == 0) return row.handler;
         return lisp::Handler{nullptr};
     }();

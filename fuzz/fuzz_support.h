@@ -10,11 +10,11 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "app/builtin_registry.h"
 #include "lisp/builtin.h"
 #include "lisp/collector.h"
 #include "lisp/interpreter.h"
 #include "lisp/message.h"
+#include "program/builtin_registry.h"
 
 namespace fuzzsupport {
 
@@ -30,7 +30,7 @@ inline lisp::LispInterpreter& interpreter() {
         lisp::set_message_target(&sink);
         // A small first chunk: every input ends with a collection, which
         // scans the whole pool.
-        auto* made = new lisp::LispInterpreter(1000, app::builtin_registry());
+        auto* made = new lisp::LispInterpreter(1000, program::builtin_registry());
         if (!made->ready()) std::abort();
         return made;
     }();
@@ -41,7 +41,7 @@ inline lisp::LispInterpreter& interpreter() {
 // table is filled before any input is looked at.
 inline lisp::Handler builtin(const char* name) {
     interpreter();
-    for (const lisp::BuiltinEntry& entry : app::builtin_registry())
+    for (const lisp::BuiltinEntry& entry : program::builtin_registry())
         if (std::strcmp(entry.name, name) == 0) return entry.handler;
     std::abort();
 }

@@ -11,7 +11,6 @@
 #include <span>
 #include <string>
 
-#include "app/builtin_registry.h"
 #include "app/shell_builtins.h"
 #include "builtins/files.h"
 #include "builtins/processes.h"
@@ -19,6 +18,7 @@
 #include "lisp/evaluator.h"
 #include "lisp/reader.h"
 #include "lisp/tokenizer.h"
+#include "program/builtin_registry.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ bool reaches_outside(const char* name) {
 lisp::LispInterpreter& sandbox() {
     static lisp::LispInterpreter& interpreter = [] () -> lisp::LispInterpreter& {
         lisp::LispInterpreter& made = fuzzsupport::interpreter();
-        for (const lisp::BuiltinEntry& entry : app::builtin_registry()) {
+        for (const lisp::BuiltinEntry& entry : program::builtin_registry()) {
             if (!reaches_outside(entry.name)) continue;
             int index = made.functions().find(entry.name);
             made.functions().set_user_function(index, lisp::make_cons(nullptr, nullptr), lisp::kAnyArity);

@@ -6,7 +6,7 @@
 
 namespace panels {
 
-ArchiveDirectory::ArchiveDirectory(const std::string& path, ArchiveListing* listing)
+ArchiveDirectory::ArchiveDirectory(const std::string& path, ArchiveListing* listing, const SortOrder& order)
     : Directory(path, NoRead{}), listing_(listing) {
     ++busy_;
     add(std::make_unique<FileEntry>("..", 0, 1980, 0, 0, 0, 0, 0, A_DIR));
@@ -14,6 +14,7 @@ ArchiveDirectory::ArchiveDirectory(const std::string& path, ArchiveListing* list
     else lisp::write_stderr("Can't make archvie.\n");
     --busy_;
     clampCursor();
+    if (order.chosen) chooseOrder(order.type, order.reversed);
 }
 
 ArchiveDirectory::~ArchiveDirectory() = default;

@@ -20,8 +20,9 @@ namespace panels {
 class ArchiveDirectory : public Directory {
 public:
     // listing belongs to the panel's side and outlives the panel; null gives
-    // a panel holding only "..".
-    ArchiveDirectory(const std::string& path, ArchiveListing* listing);
+    // a panel holding only "..". An order the user chose for the side sorts
+    // the members; otherwise they stay in the listing's order.
+    ArchiveDirectory(const std::string& path, ArchiveListing* listing, const SortOrder& order = {});
     ~ArchiveDirectory() override;
 
     bool getNameOnCursor(std::string& out) override;

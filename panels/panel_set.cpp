@@ -41,12 +41,13 @@ LeftPanel leave(PanelSet& set, int side) {
     return left;
 }
 
-// The panel for path, a directory panel in the order the side had when it
-// was chosen (or from the records given, at the start). When archive-p calls new_base an archive, the side
-// shows an archive panel, keeping its listing (and the temporary directory)
-// while it moves inside the same archive file; the names are compared as
-// they are, since names differing in case are different files here. Any
-// other panel ends the side's listing.
+// The panel for path, in the order the side had when it was chosen (a
+// directory panel may start from the records given, at the start). When
+// archive-p calls new_base an archive, the side shows an archive panel,
+// keeping its listing (and the temporary directory) while it moves inside
+// the same archive file; the names are compared as they are, since names
+// differing in case are different files here. Any other panel ends the
+// side's listing.
 std::unique_ptr<Directory> open_panel(PanelSet& set, int side, const std::string& path, const std::string& new_base,
                                       const LeftPanel& left,
                                       const std::vector<DirectoryRecord>* records = nullptr) {
@@ -62,7 +63,7 @@ std::unique_ptr<Directory> open_panel(PanelSet& set, int side, const std::string
         CodePageSetting setting = installed_hooks().archive_name_code_page();
         listing = std::make_unique<ArchiveListing>(new_base, archive_code_page(setting.text, setting.is_string));
     }
-    return std::make_unique<ArchiveDirectory>(path, listing.get());
+    return std::make_unique<ArchiveDirectory>(path, listing.get(), left.order);
 }
 
 // Coming up from a child directory puts the cursor on that child;

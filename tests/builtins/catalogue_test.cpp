@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/builtin_registry.h"
 #include "lisp/builtin.h"
+#include "program/builtin_registry.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ const char* const kAliases[][2] = {
 
 const lisp::BuiltinEntry* row(const std::string& name) {
     const lisp::BuiltinEntry* found = nullptr;
-    for (const lisp::BuiltinEntry& entry : app::builtin_registry()) {
+    for (const lisp::BuiltinEntry& entry : program::builtin_registry()) {
         if (name != entry.name) continue;
         EXPECT_EQ(found, nullptr) << name << " stands twice in the registry";
         found = &entry;
@@ -87,9 +87,9 @@ TEST(Catalogue, OnlyCheckedFamiliesBorrowTheirArgumentList) {
 }
 
 TEST(Catalogue, RegistryIsInRegistryOrder) {
-    auto rows = app::builtin_registry();
+    auto rows = program::builtin_registry();
     for (std::size_t i = 1; i < rows.size(); ++i)
-        EXPECT_TRUE(app::registry_order(rows[i - 1].name, rows[i].name)) << rows[i - 1].name << " " << rows[i].name;
+        EXPECT_TRUE(program::registry_order(rows[i - 1].name, rows[i].name)) << rows[i - 1].name << " " << rows[i].name;
 }
 
 }  // namespace

@@ -32,32 +32,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-check() {  # name expected actual
-    if [[ "$2" == "$3" ]]; then
-        echo "ok   $1"
-    else
-        echo "FAIL $1"
-        echo "     expected [$2]"
-        echo "     got      [$3]"
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 pane() { T capture-pane -p -t wex "$@"; }
 row() { pane | sed -n "$(($1 + 1))p" | sed 's/ *$//'; }
-# Waits up to 10 s until the command prints the expected text; the check
-# then compares what it prints, so a wait that times out fails.
-wait_for() {  # command expected
-    for _ in $(seq 1 200); do
-        [[ "$(eval "$1")" == "$2" ]] && return 0
-        sleep 0.05
-    done
-    return 1
-}
-expect() {  # name command expected
-    wait_for "$2" "$3"
-    check "$1" "$3" "$(eval "$2")"
-}
+expect() { check_soon "$1" "$3" "$2"; }  # name command expected
 shows() { pane | grep -cF -- "$1"; }
 keys() { T send-keys -t wex "$@"; }
 
@@ -229,6 +207,8 @@ wait_for "shows 'Go to the directory:'" 1
 keys Up Up
 expect "history: Up recalls the run before's paths" "shows '$tree/big.txt'" "1"
 keys Escape
+# (q typed in the same read as Esc would be taken for Alt-q)
+wait_for "shows 'Go to the directory:'" 0
 quit_wex
 
 # A C locale shows names outside ASCII as UTF-8.
@@ -269,5 +249,4 @@ check "fg: the full screen again" "1" "$(T display-message -p -t wex '#{alternat
 keys q
 expect "q: back at the shell" "pane | grep -v '^$' | tail -n 1" "shell\$"
 
-((failures > 0)) && { echo "$failures check(s) failed"; exit 1; }
-echo "all checks passed"
+finish_checks

@@ -33,24 +33,7 @@ chmod 755 "$work" "$shm"
 
 # --- checks ---------------------------------------------------------------
 
-failures=0
-skipped=0
-check() {  # name expected actual
-    if [[ "$2" == "$3" ]]; then
-        echo "ok   $1"
-    else
-        echo "FAIL $1"
-        echo "     expected [$2]"
-        echo "     got      [$3]" | cat -v
-        failures=$((failures + 1))
-    fi
-}
-
-# A case that cannot run here: said, and the test counts as skipped.
-skip() {  # what why
-    echo "SKIP $1: $2"
-    skipped=$((skipped + 1))
-}
+source "$(dirname "$0")/checks.sh"
 
 pane() { T capture-pane -p -t wex; }
 shows() { pane | grep -c -F -- "$1"; }
@@ -423,12 +406,4 @@ else
     T send-keys -t wex F10
 fi
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-if ((skipped > 0)); then
-    echo "all checks passed, but $skipped case(s) could not run"
-    exit 77
-fi
-echo "all checks passed"
+finish_checks

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/builtin_registry.h"
 #include "lisp/builtin.h"
+#include "lisp/collector.h"
 #include "lisp/constants.h"
 #include "lisp/limalloc.h"
-#include "lisp/collector.h"
+#include "program/builtin_registry.h"
 #include "tests/support/lisp_fixture.h"
 
 namespace {
@@ -26,12 +26,12 @@ TEST(ConstantTable, HoldsTheConstantsInByteOrder) {
 }
 
 TEST(Registry, IsInRegistryOrderWithUniqueNames) {
-    auto rows = app::builtin_registry();
+    auto rows = program::builtin_registry();
     for (std::size_t i = 1; i < rows.size(); ++i)
-        EXPECT_TRUE(app::registry_order(rows[i - 1].name, rows[i].name)) << rows[i - 1].name << " " << rows[i].name;
-    EXPECT_TRUE(app::registry_order("string!=", "string"));
-    EXPECT_FALSE(app::registry_order("string", "string!="));
-    EXPECT_TRUE(app::registry_order("string", "string-split"));
+        EXPECT_TRUE(program::registry_order(rows[i - 1].name, rows[i].name)) << rows[i - 1].name << " " << rows[i].name;
+    EXPECT_TRUE(program::registry_order("string!=", "string"));
+    EXPECT_FALSE(program::registry_order("string", "string!="));
+    EXPECT_TRUE(program::registry_order("string", "string-split"));
 }
 
 struct ConstantCase {

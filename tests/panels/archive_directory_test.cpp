@@ -166,6 +166,18 @@ TEST_F(ArchiveGoPanel, InsideOneArchiveTheListingStays) {
     EXPECT_TRUE(exists_no_follow(temp + "/lib/a.c")) << "what was extracted stays while inside";
 }
 
+TEST_F(ArchiveGoPanel, AChosenOrderSortsTheMembersAndComesOutAgain) {
+    go(zip() + "/lib");
+    EXPECT_EQ(names(*set.panels[0]), (std::vector<std::string>{"..", "a.c", "b.c"})) << "the listing's order";
+    go(dir.path());
+    set.panels[0]->chooseOrder(panels::ST_NAME, true);
+    go(zip() + "/lib");
+    EXPECT_EQ(names(*set.panels[0]), (std::vector<std::string>{"..", "b.c", "a.c"}));
+    go(dir.at("src"));
+    EXPECT_TRUE(set.panels[0]->order().chosen && set.panels[0]->order().reversed) << "and out of the archive";
+    EXPECT_EQ(names(*set.panels[0]), (std::vector<std::string>{"..", "lib2", "lib"}));
+}
+
 TEST_F(ArchiveGoPanel, LeavingDestroysListingAndTemporaryTree) {
     go(zip() + "/lib");
     const std::string temp = set.listings[0]->tempDir();

@@ -492,6 +492,9 @@ TEST_P(StoredAttributes, EveryEntryShowsWhatItsFileAloneGives) {
         struct stat status {};
         ASSERT_EQ(entry.getName() == "dangling" ? lstat(full.c_str(), &status) : stat(full.c_str(), &status), 0);
         EXPECT_EQ(entry.getAttribute(), alone) << entry.getName();
+        // ".." is the shared temporary directory, which tests running
+        // beside this one change at any time.
+        if (entry.getName() == "..") continue;
         EXPECT_EQ(entry.getSize(), status.st_size) << entry.getName();
         EXPECT_EQ(entry.getTime(), util::dos_timestamp(status.st_mtime).combined()) << entry.getName();
         EXPECT_EQ(entry.modified().nanoseconds, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec)

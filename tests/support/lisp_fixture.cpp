@@ -1,4 +1,4 @@
-#include "app/builtin_registry.h"
+#include "program/builtin_registry.h"
 #include "tests/support/lisp_fixture.h"
 
 #include "lisp/evaluator.h"
@@ -8,7 +8,7 @@
 namespace testsupport {
 
 void LispTest::SetUp() {
-    interpreter = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
+    interpreter = std::make_unique<lisp::LispInterpreter>(12000, program::builtin_registry());
     ASSERT_TRUE(interpreter->ready());
     hooks = std::make_unique<app::InstalledLispHooks>(*interpreter);
     lisp::set_message_target(&captured);

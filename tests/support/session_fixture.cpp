@@ -1,4 +1,4 @@
-#include "app/builtin_registry.h"
+#include "program/builtin_registry.h"
 #include "tests/support/session_fixture.h"
 
 #include <sys/stat.h>
@@ -71,7 +71,7 @@ std::string RecordingTarget::take() {
 void SessionTest::SetUp() {
     util::nls_init();
     app::app_state() = app::AppState{};
-    interpreter = std::make_unique<lisp::LispInterpreter>(12000, app::builtin_registry());
+    interpreter = std::make_unique<lisp::LispInterpreter>(12000, program::builtin_registry());
     ASSERT_TRUE(interpreter->ready());
     keys = std::make_unique<app::KeyMap>(*interpreter);
     app::app_state().key_map = keys.get();

@@ -20,20 +20,10 @@ namespace {
 
 using testsupport::FixtureTree;
 
-struct Case {
-    const char* expression;
-    const char* result;
-    const char* message;
-};
-
-void PrintTo(const Case& c, std::ostream* out) { *out << c.expression; }
-
-class FileTable : public TreeLispTest, public ::testing::WithParamInterface<Case> {};
+class FileTable : public TreeCaseTest {};
 
 TEST_P(FileTable, ValueAndMessage) {
-    const Case& c = GetParam();
-    EXPECT_EQ(run_in_tree(c.expression), expected(c.result));
-    EXPECT_EQ(messages(), expected(c.message));
+    check_case();
 }
 
 // 1990-02-10 00:00 UTC, the fixture's old time, as the Lisp integer.

@@ -8,20 +8,10 @@
 namespace filetests {
 namespace {
 
-struct Case {
-    const char* expression;
-    const char* result;
-    const char* message;
-};
-
-void PrintTo(const Case& c, std::ostream* out) { *out << c.expression; }
-
-class FileOperationTable : public TreeLispTest, public ::testing::WithParamInterface<Case> {};
+class FileOperationTable : public TreeCaseTest {};
 
 TEST_P(FileOperationTable, ValueAndMessage) {
-    const Case& c = GetParam();
-    EXPECT_EQ(run_in_tree(c.expression), expected(c.result));
-    EXPECT_EQ(messages(), expected(c.message));
+    check_case();
 }
 
 // Two files to copy twice, and a question function that counts its calls

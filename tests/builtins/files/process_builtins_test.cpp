@@ -21,27 +21,17 @@ namespace {
 
 using testsupport::FixtureTree;
 
-struct Case {
-    const char* expression;
-    const char* result;
-    const char* message;
-};
-
-void PrintTo(const Case& c, std::ostream* out) { *out << c.expression; }
-
-class ProcessTable : public TreeLispTest, public ::testing::WithParamInterface<Case> {
+class ProcessTable : public TreeCaseTest {
 protected:
     void TearDown() override {
         unsetenv("WEX_TEST_X");
         unsetenv("WEX_TEST_J");
-        TreeLispTest::TearDown();
+        TreeCaseTest::TearDown();
     }
 };
 
 TEST_P(ProcessTable, ValueAndMessage) {
-    const Case& c = GetParam();
-    EXPECT_EQ(run_in_tree(c.expression), expected(c.result));
-    EXPECT_EQ(messages(), expected(c.message));
+    check_case();
 }
 
 const Case kProcessCases[] = {

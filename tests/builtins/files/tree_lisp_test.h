@@ -5,8 +5,10 @@
 //         expression, its raw bytes in an expected text)
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/support/fixture_tree.h"
@@ -36,6 +38,25 @@ protected:
 
 private:
     mode_t saved_umask_ = 0;
+};
+
+// One row of a table of cases in the tree: an expression, its printed
+// value and its messages, each with placeholders.
+struct Case {
+    const char* expression;
+    const char* result;
+    const char* message;
+};
+
+inline void PrintTo(const Case& c, std::ostream* out) { *out << c.expression; }
+
+class TreeCaseTest : public TreeLispTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void check_case() {
+        const Case& c = GetParam();
+        EXPECT_EQ(run_in_tree(c.expression), expected(c.result));
+        EXPECT_EQ(messages(), expected(c.message));
+    }
 };
 
 }  // namespace filetests

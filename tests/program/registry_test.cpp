@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/builtin_registry.h"
 #include "lisp/builtin.h"
+#include "program/builtin_registry.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ TEST(Registry, HoldsExactlyTheCatalogueAndTheAdditions) {
     ASSERT_EQ(additions.size(), kAdditionCount);
     for (const auto& [name, row] : additions) EXPECT_TRUE(expected.emplace(name, row).second) << name << " is in the catalogue";
     std::map<std::string, int> seen;
-    for (const lisp::BuiltinEntry& row : app::builtin_registry()) {
+    for (const lisp::BuiltinEntry& row : program::builtin_registry()) {
         ++seen[row.name];
         auto found = expected.find(row.name);
         if (found == expected.end()) {
@@ -146,7 +146,7 @@ TEST(Registry, HoldsExactlyTheCatalogueAndTheAdditions) {
     }
     for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name << " has " << count << " rows";
     for (const auto& entry : expected) EXPECT_EQ(seen.count(entry.first), 1u) << entry.first << " is missing";
-    EXPECT_EQ(app::builtin_registry().size(), 216u + kAdditionCount);
+    EXPECT_EQ(program::builtin_registry().size(), 216u + kAdditionCount);
 }
 
 }  // namespace

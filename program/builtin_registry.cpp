@@ -1,4 +1,4 @@
-#include "app/builtin_registry.h"
+#include "program/builtin_registry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,7 +28,7 @@
 #include "commands/window_commands.h"
 #include "lisp/interpreter.h"
 
-namespace app {
+namespace program {
 
 using lisp::BuiltinEntry;
 
@@ -78,4 +78,4 @@ std::span<const BuiltinEntry> builtin_registry() {
     return rows;
 }
 
-}  // namespace app
+}  // namespace program
