@@ -8,9 +8,4 @@ screen::Window* AppState::window(int number) {
     return w && w->text() ? w : nullptr;
 }
 
-AppState& app_state() {
-    static AppState state;
-    return state;
-}
-
 }  // namespace app

@@ -1,5 +1,7 @@
 // The state of the running program: its windows, its panels and the layout
-// they were made from. One instance per run.
+// they were made from. The program makes one and hands it to its
+// interpreter as the host, so that every built-in reaches it through the
+// interpreter it is given.
 #pragma once
 
 #include <array>
@@ -7,8 +9,12 @@
 #include <string>
 
 #include "app/interrupt_watch.h"
+#include "app/operation_feedback.h"
+#include "app/prompt_history.h"
+#include "lisp/interpreter.h"
 #include "panels/panel_set.h"
 #include "screen/window_handle.h"
+#include "util/terminal_handoff.h"
 
 namespace app {
 
@@ -25,7 +31,7 @@ constexpr int kFirstScriptWindow = 4;
 constexpr int kDefaultColumns = 80;
 constexpr int kDefaultRows = 25;
 
-struct AppState {
+struct AppState : lisp::Host {
     std::array<std::unique_ptr<screen::Window>, kWindowCount> window_table;
     panels::PanelSet panel_set;
     int active_panel = 0;
@@ -36,6 +42,13 @@ struct AppState {
     KeyMap* key_map = nullptr;   // not owned; exists while the interpreter does
     std::string exe_directory;   // with a trailing '/', or empty
     InterruptWatch interrupt_watch;  // Ctrl-G for the command that runs
+    PromptHistory prompt_history;    // the prompts' texts, kept across runs
+    // The keys and the screen of a long file operation, while the screen
+    // is open (nullptr: none); not owned.
+    OperationFeedback* operation_feedback = nullptr;
+    // The terminal's hand-off to a program that uses it, while the screen
+    // is open (nullptr: none); not owned.
+    util::TerminalHandoff* terminal_handoff = nullptr;
     // The status line under the panels, when the layout has one; not a
     // window scripts can name.
     std::unique_ptr<screen::Window> status_window;
@@ -48,6 +61,8 @@ struct AppState {
     screen::Window* window(int number);
 };
 
-AppState& app_state();
+// The state of the program an interpreter runs in; the program set it as
+// the interpreter's host before any built-in runs.
+inline AppState& state_of(lisp::LispInterpreter& interpreter) { return static_cast<AppState&>(*interpreter.host); }
 
 }  // namespace app

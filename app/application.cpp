@@ -12,7 +12,6 @@
 #include "app/exe_directory.h"
 #include "app/flush_before_wait.h"
 #include "app/key_map.h"
-#include "app/lisp_panel_hooks.h"
 #include "app/screen_session.h"
 #include "lisp/collector.h"
 #include "lisp/interpreter.h"
@@ -28,17 +27,15 @@ namespace {
 
 constexpr int kExitNoTerminal = 1;
 
-// The interpreter and the key map, whose nodes the interpreter owns: the
-// map goes first.
+// The program's state, the interpreter it hosts and the key map, whose
+// nodes the interpreter owns: the map goes first, the state last.
 struct LispRuntime {
+    AppState state;
     std::unique_ptr<lisp::LispInterpreter> interpreter;
     std::unique_ptr<KeyMap> keys;
-    // Panels made while the init file runs ask its hooks as well.
-    std::unique_ptr<InstalledLispHooks> hooks;
 
     ~LispRuntime() {
-        hooks.reset();
-        app_state().key_map = nullptr;
+        state.key_map = nullptr;
         keys.reset();
         interpreter.reset();
     }
@@ -54,11 +51,13 @@ int run_full_screen(LispRuntime& lisp, const CommandLine& line) {
     }
     FlushBeforeWait keys(terminal, terminal);
     screen::set_key_source(&keys);
+    lisp.state.terminal_handoff = &terminal.handoff();
     {
-        ScreenSession session(*lisp.interpreter, app_state(), *lisp.keys);
+        ScreenSession session(*lisp.interpreter, lisp.state, *lisp.keys);
         if (session.start(terminal, line.left_directory, line.right_directory)) session.run();
         session.finish();
     }
+    lisp.state.terminal_handoff = nullptr;
     screen::set_key_source(nullptr);
     terminal.close();
     return kExitOk;
@@ -101,9 +100,9 @@ int run(int argc, char** argv, std::span<const lisp::BuiltinEntry> registry) {
         lisp::write_stderr("Fail to initialize Lisp module.\n");
         return kExitNoInterpreter;
     }
+    AppState& state = lisp.state;
+    lisp.interpreter->host = &state;
     lisp.keys = std::make_unique<KeyMap>(*lisp.interpreter);
-    lisp.hooks = std::make_unique<InstalledLispHooks>(*lisp.interpreter);
-    AppState& state = app_state();
     state.key_map = lisp.keys.get();
     state.exe_directory = find_exe_directory(argv[0], std::getenv("PATH"));
     if (lisp::load_file(*lisp.interpreter, state.exe_directory + "wex.ini") != 0) return kExitNoInitFile;

@@ -50,19 +50,4 @@ private:
     HookAnswers<Colours> colour_answers_;
 };
 
-// Installs hooks over the interpreter for the panels while it lives.
-class InstalledLispHooks {
-public:
-    explicit InstalledLispHooks(lisp::LispInterpreter& interpreter)
-        : hooks_(interpreter), previous_(panels::install_hooks(&hooks_)) {}
-    ~InstalledLispHooks() { panels::install_hooks(previous_); }
-    InstalledLispHooks(const InstalledLispHooks&) = delete;
-    InstalledLispHooks& operator=(const InstalledLispHooks&) = delete;
-    LispPanelHooks& hooks() { return hooks_; }
-
-private:
-    LispPanelHooks hooks_;
-    panels::PanelHooks* previous_;
-};
-
 }  // namespace app

@@ -37,6 +37,9 @@ void hide_and_destroy(AppState& state, int number) {
     entry(state, number).reset();
 }
 
+// The session that opened the screen: the resize handler and the frame
+// hook are plain functions the screen calls in the middle of a key read,
+// and there is one screen per process.
 ScreenSession* running_session = nullptr;
 
 void on_resize() {
@@ -82,11 +85,12 @@ bool ScreenSession::start(screen::VideoBackend& backend, const std::string& left
     // From now on Ctrl-G can stop a command that runs too long.
     state_.interrupt_watch.command_started();
     interpreter_.interrupt_source = &state_.interrupt_watch;
-    builtins::set_operation_feedback(&operation_keys_);
+    state_.operation_feedback = &operation_keys_;
     interpreter_.quiet_collections = true;
     // The first picture reaches the display as one update.
     screen::ScreenUpdate update;
     make_windows();
+    state_.panel_set.hooks = &hooks_;
     make_panels(left, right);
     running_session = this;
     screen::set_resize_handler(on_resize);
@@ -198,9 +202,10 @@ void ScreenSession::finish() {
         screen::ScreenUpdate update;
         tear_down_windows();
     }
+    state_.panel_set.hooks = nullptr;
     lisp::set_message_target(nullptr);
     interpreter_.interrupt_source = nullptr;
-    builtins::set_operation_feedback(nullptr);
+    state_.operation_feedback = nullptr;
     interpreter_.quiet_collections = false;
     destroy_script_windows();
     screen::scr_close();

@@ -63,7 +63,7 @@ private:
     AppState& state_;
     KeyMap& keys_;
     // The session's panels ask the interpreter's hooks.
-    InstalledLispHooks hooks_;
+    LispPanelHooks hooks_;
     screen::MessageWindows message_windows_;
     OperationKeys operation_keys_;
     StatusLine status_line_;

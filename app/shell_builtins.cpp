@@ -15,7 +15,7 @@ using lisp::LispInterpreter;
 namespace {
 
 // A string key means its first byte, so "q" binds the key q.
-Cell* bi_global_set_key(LispInterpreter&, Cell* args, int) {
+Cell* bi_global_set_key(LispInterpreter& interpreter, Cell* args, int) {
     Cell* prefix = lisp::car(args);
     Cell* key = lisp::car(lisp::cdr(args));
     Cell* expression = lisp::car(lisp::cdr(lisp::cdr(args)));
@@ -28,13 +28,13 @@ Cell* bi_global_set_key(LispInterpreter&, Cell* args, int) {
         lisp::lisp_message(1, "global-set-key: the key must be an integer or a string\n");
         return nullptr;
     }
-    KeyMap* keys = app_state().key_map;
+    KeyMap* keys = state_of(interpreter).key_map;
     if (!keys || !keys->bind(lisp::int_value(prefix), code, expression)) return nullptr;
     return expression;
 }
 
-Cell* bi_set_prefix(LispInterpreter&, Cell* args, int) {
-    app_state().current_prefix = lisp::int_value(lisp::car(args));
+Cell* bi_set_prefix(LispInterpreter& interpreter, Cell* args, int) {
+    state_of(interpreter).current_prefix = lisp::int_value(lisp::car(args));
     return nullptr;
 }
 
@@ -42,14 +42,16 @@ Cell* bi_set_prefix(LispInterpreter&, Cell* args, int) {
 Cell* bi_get_key(LispInterpreter&, Cell*, int) { return lisp::make_integer(screen::read_key()); }
 
 // The loop ends before the next key, so the running command finishes first.
-Cell* bi_kill_wex(LispInterpreter&, Cell*, int) {
-    app_state().quit = true;
+Cell* bi_kill_wex(LispInterpreter& interpreter, Cell*, int) {
+    state_of(interpreter).quit = true;
     return nullptr;
 }
 
 Cell* bi_get_version(LispInterpreter&, Cell*, int) { return lisp::make_string(kBanner); }
 
-Cell* bi_get_exe_path(LispInterpreter&, Cell*, int) { return lisp::make_string(app_state().exe_directory); }
+Cell* bi_get_exe_path(LispInterpreter& interpreter, Cell*, int) {
+    return lisp::make_string(state_of(interpreter).exe_directory);
+}
 
 }  // namespace
 

@@ -52,8 +52,9 @@ public:
     explicit Program(const std::string& directory, const char* layout = "") : backend_(120, 40) {
         util::nls_init();
         interpreter_ = std::make_unique<lisp::LispInterpreter>(12000, program::builtin_registry());
+        interpreter_->host = &state_;
         keys_ = std::make_unique<app::KeyMap>(*interpreter_);
-        app::app_state().key_map = keys_.get();
+        state_.key_map = keys_.get();
         evaluate(*interpreter_,
                  "(defun redraw-all () (redraw 0) (redraw 1))"
                  "(defun hidden-file-p (name attribute) (!= 0 (logand attribute A_HIDDEN)))"
@@ -67,25 +68,26 @@ public:
                  "(global-set-key nil K_HOME '(beginning-of-buffer))");
         evaluate(*interpreter_, layout);
         screen::set_key_source(&backend_);
-        session_ = std::make_unique<app::ScreenSession>(*interpreter_, app::app_state(), *keys_);
+        session_ = std::make_unique<app::ScreenSession>(*interpreter_, state_, *keys_);
         session_->start(backend_, directory, directory);
     }
     ~Program() {
         session_->finish();
         session_.reset();
         screen::set_key_source(nullptr);
-        app::app_state() = app::AppState{};
+        state_.key_map = nullptr;
         keys_.reset();
         interpreter_.reset();
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    void key(int code) { app::run_key(*interpreter_, app::app_state(), *keys_, code); }
+    void key(int code) { app::run_key(*interpreter_, state_, *keys_, code); }
     void run(const char* text) { evaluate(*interpreter_, text); }
 
 private:
     screen::MemoryBackend backend_;
+    app::AppState state_;
     std::unique_ptr<lisp::LispInterpreter> interpreter_;
     std::unique_ptr<app::KeyMap> keys_;
     std::unique_ptr<app::ScreenSession> session_;
@@ -150,19 +152,20 @@ public:
     DefaultProgram(const std::string& directory, screen::VideoBackend& backend, const char* settings = "") {
         util::nls_init();
         interpreter_ = std::make_unique<lisp::LispInterpreter>(12000, program::builtin_registry());
+        interpreter_->host = &state_;
         keys_ = std::make_unique<app::KeyMap>(*interpreter_);
-        app::app_state().key_map = keys_.get();
+        state_.key_map = keys_.get();
         loaded_ = lisp::load_file(*interpreter_, WEX_DEFAULT_INIT) == 0;
         evaluate(*interpreter_, settings);
         lisp::set_message_target(&quiet_);
-        session_ = std::make_unique<app::ScreenSession>(*interpreter_, app::app_state(), *keys_);
+        session_ = std::make_unique<app::ScreenSession>(*interpreter_, state_, *keys_);
         started_ = loaded_ && session_->start(backend, directory, directory);
     }
     ~DefaultProgram() {
         session_->finish();
         session_.reset();
         lisp::set_message_target(nullptr);
-        app::app_state() = app::AppState{};
+        state_.key_map = nullptr;
         keys_.reset();
         interpreter_.reset();
     }
@@ -171,13 +174,14 @@ public:
 
     bool ready() const { return started_; }
     app::ScreenSession& session() { return *session_; }
-    void key(int code) { app::run_key(*interpreter_, app::app_state(), *keys_, code); }
+    void key(int code) { app::run_key(*interpreter_, state_, *keys_, code); }
 
 private:
     struct Quiet : lisp::MessageTarget {
         bool write_message_window(const char*) override { return true; }
         bool write_background_last_row(const char*) override { return true; }
     } quiet_;
+    app::AppState state_;
     std::unique_ptr<lisp::LispInterpreter> interpreter_;
     std::unique_ptr<app::KeyMap> keys_;
     std::unique_ptr<app::ScreenSession> session_;
@@ -263,19 +267,23 @@ class DefaultInit {
 public:
     DefaultInit() : interpreter_(12000, program::builtin_registry()), keys_(interpreter_) {
         util::nls_init();
-        app::app_state().key_map = &keys_;
+        interpreter_.host = &state_;
+        state_.key_map = &keys_;
         loaded_ = lisp::load_file(interpreter_, WEX_DEFAULT_INIT) == 0;
     }
-    ~DefaultInit() { app::app_state() = app::AppState{}; }
+    ~DefaultInit() { state_.key_map = nullptr; }
     DefaultInit(const DefaultInit&) = delete;
     DefaultInit& operator=(const DefaultInit&) = delete;
 
     bool loaded() const { return loaded_; }
     lisp::LispInterpreter& interpreter() { return interpreter_; }
+    app::LispPanelHooks& hooks() { return hooks_; }
 
 private:
+    app::AppState state_;
     lisp::LispInterpreter interpreter_;
     app::KeyMap keys_;
+    app::LispPanelHooks hooks_{interpreter_};
     bool loaded_ = false;
 };
 
@@ -335,7 +343,7 @@ void BM_DefaultInitReadAndSort(benchmark::State& state) {
     }
     std::string dir = tree(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        panels::Directory panel(dir);
+        panels::Directory panel(dir, init.hooks());
         benchmark::DoNotOptimize(panel.getNumberOfFiles());
         state.PauseTiming();
         lisp::collect_garbage(init.interpreter());
@@ -351,7 +359,7 @@ void BM_DefaultInitSort(benchmark::State& state) {
         state.SkipWithError("the default wex.ini did not load");
         return;
     }
-    panels::Directory panel(tree(100000));
+    panels::Directory panel(tree(100000), init.hooks());
     for (auto _ : state) {
         panel.sort(panels::ST_NAME);
         state.PauseTiming();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "builtins/glob.h"
 #include "lisp/builtin.h"
 #include "lisp/collector.h"
@@ -28,10 +29,12 @@ public:
 // One interpreter for the whole run, as in the program.
 lisp::LispInterpreter& interpreter() {
     static Quiet quiet;
+    static app::AppState program;
     static lisp::LispInterpreter* instance = [] {
         lisp::set_message_target(&quiet);
         auto* made = new lisp::LispInterpreter(12000, program::builtin_registry());
         if (!made->ready()) std::abort();
+        made->host = &program;
         return made;
     }();
     return *instance;

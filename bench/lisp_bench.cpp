@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/app_state.h"
 #include "lisp/collector.h"
 #include "lisp/evaluator.h"
 #include "lisp/interpreter.h"
@@ -24,6 +25,7 @@ public:
 // An interpreter with `globals` global variables and the hook under test.
 struct Setup {
     explicit Setup(int globals) : interpreter(12000, program::builtin_registry()) {
+        interpreter.host = &program;
         lisp::set_message_target(&silent);
         for (int i = 0; i < globals; ++i)
             interpreter.variables().add("global-" + std::to_string(i), 0)->value = lisp::make_integer(i);
@@ -33,6 +35,7 @@ struct Setup {
     void run(const std::string& text) { lisp::eval(interpreter, lisp::read_from_string(interpreter, text.c_str())); }
 
     Silent silent;
+    app::AppState program;
     lisp::LispInterpreter interpreter;
 };
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "app/app_state.h"
 #include "app/lisp_panel_hooks.h"
 #include "app/status_line.h"
 #include "bench/bench_tree.h"
@@ -49,6 +50,7 @@ public:
 // hidden, colours by kind of entry.
 struct Hooks {
     Hooks() : interpreter(12000, program::builtin_registry()) {
+        interpreter.host = &program;
         lisp::set_message_target(&silent);
         run("(defun hidden-file-p (name attr) (not (zerop (logand attr A_HIDDEN))))");
         run("(defun decide-file-color (name attr)"
@@ -60,8 +62,9 @@ struct Hooks {
     void run(const char* text) { lisp::eval(interpreter, lisp::read_from_string(interpreter, text)); }
 
     Silent silent;
+    app::AppState program;
     lisp::LispInterpreter interpreter;
-    app::InstalledLispHooks hooks{interpreter};
+    app::LispPanelHooks hooks{interpreter};
 };
 
 // The panels' memory of large directories goes to a cache folder of the
@@ -113,7 +116,7 @@ void BM_ReadWithHooks(benchmark::State& state) {
     std::string dir = tree(static_cast<int>(state.range(0)));
     Hooks hooks;
     for (auto _ : state) {
-        panels::Directory panel(dir);
+        panels::Directory panel(dir, hooks.hooks);
         benchmark::DoNotOptimize(panel.getNumberOfFiles());
         state.PauseTiming();
         lisp::collect_garbage(hooks.interpreter);  // the main loop's collection between commands
@@ -139,12 +142,13 @@ void BM_TwoPanelsOnOneDirectory(benchmark::State& state) {
               "  (cond ((string-tail= name \".sh\" \".py\") color-directory)"
               "        ((!= 0 (logand attr A_DIR)) color-directory)"
               "        (t color-file)))");
-    { panels::Directory first(dir); }  // the attribute memory filled, as after a first visit
+    { panels::Directory first(dir, hooks.hooks); }  // the attribute memory filled, as after a first visit
     for (auto _ : state) {
         std::vector<panels::DirectoryRecord> records;
         if (shared) panels::list_directory(dir, records);
         auto panel = [&] {
-            return shared ? std::make_unique<panels::Directory>(dir, records) : std::make_unique<panels::Directory>(dir);
+            return shared ? std::make_unique<panels::Directory>(dir, records, hooks.hooks)
+                          : std::make_unique<panels::Directory>(dir, hooks.hooks);
         };
         auto left = panel();
         auto right = panel();

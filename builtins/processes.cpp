@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app_state.h"
 #include "builtins/family.h"
 #include "builtins/file_messages.h"
 #include "builtins/os_error.h"
@@ -47,9 +48,9 @@ util::LaunchOptions options_for(util::LaunchMode mode) {
 
 // Runs a waited-for program with the terminal handed to it, unless output
 // is being captured.
-util::LaunchResult run_in_foreground(const std::vector<std::string>& argv) {
+util::LaunchResult run_in_foreground(LispInterpreter& interpreter, const std::vector<std::string>& argv) {
     std::optional<util::ScopedTerminalHandoff> handoff;
-    if (!OutputCapture::active()) handoff.emplace();
+    if (!OutputCapture::active()) handoff.emplace(app::state_of(interpreter).terminal_handoff);
     return util::launch_program(argv, options_for(util::LaunchMode::Wait));
 }
 
@@ -86,9 +87,9 @@ std::string join_arguments(Cell* args) {
     return line;
 }
 
-Cell* bi_system(LispInterpreter&, Cell* args, int) {
+Cell* bi_system(LispInterpreter& interpreter, Cell* args, int) {
     std::vector<std::string> argv{"/bin/sh", "-c", util::to_external(join_arguments(args))};
-    util::LaunchResult result = run_in_foreground(argv);
+    util::LaunchResult result = run_in_foreground(interpreter, argv);
     if (!result.ok) {
         report_error(result.error);
         return nullptr;
@@ -108,13 +109,13 @@ bool spawn_arguments(Cell* args, std::vector<std::string>& argv) {
 }
 
 // Replaces wex by the program; comes back only when that fails.
-int replace_process(const std::vector<std::string>& argv) {
+int replace_process(LispInterpreter& interpreter, const std::vector<std::string>& argv) {
     std::vector<char*> vector;
     for (const std::string& text : argv) vector.push_back(const_cast<char*>(text.c_str()));
     vector.push_back(nullptr);
     OutputCapture::suspend_all();
     std::fflush(nullptr);
-    util::TerminalHandoff* handoff = util::terminal_handoff();
+    util::TerminalHandoff* handoff = app::state_of(interpreter).terminal_handoff;
     if (handoff) handoff->leave();
     execvp(vector[0], vector.data());
     int error = errno;
@@ -123,7 +124,7 @@ int replace_process(const std::vector<std::string>& argv) {
     return error;
 }
 
-Cell* bi_spawn(LispInterpreter&, Cell* args, int) {
+Cell* bi_spawn(LispInterpreter& interpreter, Cell* args, int) {
     unsigned mode = static_cast<std::uint32_t>(lisp::int_value(lisp::car(args))) & 0xFFu;
     Cell* program_args = lisp::car(lisp::cdr(args));
     std::vector<std::string> argv;
@@ -132,12 +133,12 @@ Cell* bi_spawn(LispInterpreter&, Cell* args, int) {
 
     util::LaunchResult result;
     switch (mode) {
-    case kWait: result = run_in_foreground(argv); break;
+    case kWait: result = run_in_foreground(interpreter, argv); break;
     case kNoWait:
     case kSession:
     case kPresentationManager: result = util::launch_program(argv, options_for(util::LaunchMode::Alongside)); break;
     case kDetach: result = util::launch_program(argv, options_for(util::LaunchMode::Detached)); break;
-    case kOverlay: result.error = replace_process(argv); break;
+    case kOverlay: result.error = replace_process(interpreter, argv); break;
     default: result.error = EINVAL; break;  // P_DEBUG and unknown modes
     }
     if (!result.ok) {

@@ -26,7 +26,7 @@ namespace {
 Cell* bi_entry_info(LispInterpreter& interpreter, Cell* args, int count) {
     Cell* index = lisp::car(args);
     if (count > 1 || (count == 1 && !lisp::is_integer(index))) return lisp::usage_error(interpreter, "(entry-info [<index>])\n");
-    Directory* panel = app::app_state().active();
+    Directory* panel = app::state_of(interpreter).active();
     if (!panel) return nullptr;
     int at = count == 1 ? lisp::int_value(index) : panel->cursor();
     panels::FileEntry* entry = panel->getNth(at);
@@ -46,7 +46,7 @@ Cell* bi_entry_info(LispInterpreter& interpreter, Cell* args, int count) {
 // file system has left for the user (nil when not known).
 Cell* bi_panel_totals(LispInterpreter& interpreter, Cell* args, int count) {
     if (count > 1) return lisp::usage_error(interpreter, "(panel-totals [<panel>])\n");
-    app::AppState& state = app::app_state();
+    app::AppState& state = app::state_of(interpreter);
     int side = count == 1 ? (lisp::int_value(lisp::car(args)) == 0 ? 0 : 1) : state.active_panel;
     Directory* panel = state.panel_set.panels[side].get();
     if (!panel) return nullptr;
@@ -83,7 +83,7 @@ Cell* bi_find_name_prefix(LispInterpreter& interpreter, Cell* args, int count) {
     Cell* from = lisp::car(lisp::cdr(args));
     if (count < 1 || count > 2 || !lisp::is_string(text) || !text->text || (count == 2 && !lisp::is_integer(from)))
         return lisp::usage_error(interpreter, "(find-name-prefix <text> [<from>])\n");
-    Directory* panel = app::app_state().active();
+    Directory* panel = app::state_of(interpreter).active();
     if (!panel) return nullptr;
     std::string folded = text->text;
     util::to_lower_dbcs(folded);
@@ -95,8 +95,8 @@ Cell* bi_find_name_prefix(LispInterpreter& interpreter, Cell* args, int count) {
 }
 
 // (sort-order): (type reversed) of the active panel; reversed is t or nil.
-Cell* bi_sort_order(LispInterpreter&, Cell*, int) {
-    Directory* panel = app::app_state().active();
+Cell* bi_sort_order(LispInterpreter& interpreter, Cell*, int) {
+    Directory* panel = app::state_of(interpreter).active();
     if (!panel) return nullptr;
     const panels::SortOrder& order = panel->order();
     return lisp::make_cons(lisp::make_integer(order.type),
@@ -109,7 +109,7 @@ Cell* bi_sort_order(LispInterpreter&, Cell*, int) {
 Cell* bi_set_sort_order(LispInterpreter& interpreter, Cell* args, int) {
     Cell* type = lisp::car(args);
     if (!lisp::is_integer(type)) return lisp::usage_error(interpreter, "(set-sort-order <type> <reversed>)\n");
-    Directory* panel = app::app_state().active();
+    Directory* panel = app::state_of(interpreter).active();
     if (!panel) return nullptr;
     panel->chooseOrder(type->value, lisp::car(lisp::cdr(args)) != nullptr);
     return type->value >= panels::ST_NAME && type->value <= panels::ST_LENGTH ? lisp::t_cell() : nullptr;

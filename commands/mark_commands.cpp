@@ -24,7 +24,7 @@ std::string_view last_component(std::string_view path) {
 // (set-marks NAMES): in the active panel exactly the entries named in
 // NAMES (a list of strings) carry a mark afterwards; ".." never does. The
 // number of entries marked.
-Cell* bi_set_marks(LispInterpreter&, Cell* args, int) {
+Cell* bi_set_marks(LispInterpreter& interpreter, Cell* args, int) {
     Cell* names = lisp::car(args);
     std::unordered_set<std::string_view> wanted;
     for (Cell* node = names; node; node = lisp::cdr(node)) {
@@ -34,7 +34,7 @@ Cell* bi_set_marks(LispInterpreter&, Cell* args, int) {
         }
         wanted.insert(last_component(node->car->text));
     }
-    panels::Directory* panel = app::app_state().active();
+    panels::Directory* panel = app::state_of(interpreter).active();
     if (!panel) return nullptr;
     int marked = 0;
     for (int i = 0; i < panel->getNumberOfFiles(); ++i) {

@@ -22,19 +22,19 @@ namespace {
 
 Cell* first_arg(Cell* args) { return lisp::car(args); }
 
-Directory* active() { return app::app_state().active(); }
+Directory* active(LispInterpreter& interpreter) { return app::state_of(interpreter).active(); }
 
 // Runs a cursor or mark operation on the active panel, if there is one.
 template <typename Operation>
-Cell* on_active(Operation operation) {
-    if (Directory* panel = active()) operation(*panel);
+Cell* on_active(LispInterpreter& interpreter, Operation operation) {
+    if (Directory* panel = active(interpreter)) operation(*panel);
     return nullptr;
 }
 
 // reload and redraw: no argument means the active panel; one argument means
 // the right panel unless it is nil or the integer 0. -1: a usage error.
-int named_panel(Cell* args, int count) {
-    if (count == 0) return app::app_state().active_panel;
+int named_panel(LispInterpreter& interpreter, Cell* args, int count) {
+    if (count == 0) return app::state_of(interpreter).active_panel;
     if (count > 1) return -1;
     Cell* n = first_arg(args);
     if (!n) return 0;
@@ -43,8 +43,8 @@ int named_panel(Cell* args, int count) {
 
 // --- moving and switching -------------------------------------------------
 
-Cell* bi_other_window(LispInterpreter&, Cell*, int) {
-    app::AppState& state = app::app_state();
+Cell* bi_other_window(LispInterpreter& interpreter, Cell*, int) {
+    app::AppState& state = app::state_of(interpreter);
     if (!state.active() || !state.other()) return nullptr;
     state.active()->setActive(0);
     state.active_panel = 1 - state.active_panel;
@@ -52,30 +52,30 @@ Cell* bi_other_window(LispInterpreter&, Cell*, int) {
     return nullptr;
 }
 
-Cell* bi_next_line(LispInterpreter&, Cell*, int) {
-    return on_active([](Directory& p) { p.nextLine(); });
+Cell* bi_next_line(LispInterpreter& interpreter, Cell*, int) {
+    return on_active(interpreter, [](Directory& p) { p.nextLine(); });
 }
-Cell* bi_previous_line(LispInterpreter&, Cell*, int) {
-    return on_active([](Directory& p) { p.previousLine(); });
+Cell* bi_previous_line(LispInterpreter& interpreter, Cell*, int) {
+    return on_active(interpreter, [](Directory& p) { p.previousLine(); });
 }
-Cell* bi_beginning_of_buffer(LispInterpreter&, Cell*, int) {
-    return on_active([](Directory& p) { p.beginningOfBuffer(); });
+Cell* bi_beginning_of_buffer(LispInterpreter& interpreter, Cell*, int) {
+    return on_active(interpreter, [](Directory& p) { p.beginningOfBuffer(); });
 }
-Cell* bi_end_of_buffer(LispInterpreter&, Cell*, int) {
-    return on_active([](Directory& p) { p.endOfBuffer(); });
+Cell* bi_end_of_buffer(LispInterpreter& interpreter, Cell*, int) {
+    return on_active(interpreter, [](Directory& p) { p.endOfBuffer(); });
 }
-Cell* bi_scroll_up(LispInterpreter&, Cell*, int) {
-    return on_active([](Directory& p) { p.scrollUp(); });
+Cell* bi_scroll_up(LispInterpreter& interpreter, Cell*, int) {
+    return on_active(interpreter, [](Directory& p) { p.scrollUp(); });
 }
-Cell* bi_scroll_down(LispInterpreter&, Cell*, int) {
-    return on_active([](Directory& p) { p.scrollDown(); });
+Cell* bi_scroll_down(LispInterpreter& interpreter, Cell*, int) {
+    return on_active(interpreter, [](Directory& p) { p.scrollDown(); });
 }
 
 Cell* bi_set_cursor(LispInterpreter& interpreter, Cell* args, int) {
     Cell* target = first_arg(args);
     if (!(lisp::is_string(target) && target->text) && !lisp::is_integer(target))
         return lisp::usage_error(interpreter);
-    Directory* panel = active();
+    Directory* panel = active(interpreter);
     if (!panel) return nullptr;
     if (lisp::is_integer(target)) panel->setCursor(target->value);
     else panel->setCursorByName(target->text);
@@ -87,7 +87,7 @@ Cell* bi_set_cursor(LispInterpreter& interpreter, Cell* args, int) {
 Cell* bi_select(LispInterpreter& interpreter, Cell* args, int count) {
     Cell* index = first_arg(args);
     if (count > 1 || (count == 1 && !lisp::is_integer(index))) return lisp::usage_error(interpreter);
-    Directory* panel = active();
+    Directory* panel = active(interpreter);
     if (!panel) return nullptr;
     if (count == 0) {
         panel->toggleMarkOnCursor();
@@ -96,19 +96,19 @@ Cell* bi_select(LispInterpreter& interpreter, Cell* args, int count) {
     return panel->toggleMark(lisp::int_value(index)) >= 0 ? lisp::t_cell() : nullptr;
 }
 
-Cell* bi_clear_select(LispInterpreter&, Cell*, int) {
-    return on_active([](Directory& p) { p.clearMarks(); });
+Cell* bi_clear_select(LispInterpreter& interpreter, Cell*, int) {
+    return on_active(interpreter, [](Directory& p) { p.clearMarks(); });
 }
 
-Cell* bi_get_number_of_selected(LispInterpreter&, Cell*, int) {
-    Directory* panel = active();
+Cell* bi_get_number_of_selected(LispInterpreter& interpreter, Cell*, int) {
+    Directory* panel = active(interpreter);
     return panel ? lisp::make_integer(panel->getNumberOfMarked()) : nullptr;
 }
 
 // Full names of the marked entries in panel order. Built from the last
 // entry backwards so that each name is put in front: one pass, no walk.
-Cell* bi_get_selected_list(LispInterpreter&, Cell*, int) {
-    Directory* panel = active();
+Cell* bi_get_selected_list(LispInterpreter& interpreter, Cell*, int) {
+    Directory* panel = active(interpreter);
     if (!panel) return nullptr;
     Cell* list = nullptr;
     std::string name;
@@ -124,24 +124,24 @@ Cell* bi_get_selected_list(LispInterpreter&, Cell*, int) {
 // --- sorting, reading, painting --------------------------------------------
 
 // A non-integer sort type is an invalid one, which the panel reports.
-Cell* bi_sort(LispInterpreter&, Cell* args, int) {
+Cell* bi_sort(LispInterpreter& interpreter, Cell* args, int) {
     Cell* type = first_arg(args);
     int value = !type ? panels::ST_NAME : lisp::is_integer(type) ? type->value : -1;
     // The user's choice: it goes with the side to the next directories.
-    return on_active([value](Directory& p) { p.chooseOrder(value, p.order().reversed); });
+    return on_active(interpreter, [value](Directory& p) { p.chooseOrder(value, p.order().reversed); });
 }
 
 Cell* bi_reload(LispInterpreter& interpreter, Cell* args, int count) {
-    int side = named_panel(args, count);
+    int side = named_panel(interpreter, args, count);
     if (side < 0) return lisp::usage_error(interpreter);
-    if (Directory* panel = app::app_state().panel_set.panels[side].get()) panel->reload();
+    if (Directory* panel = app::state_of(interpreter).panel_set.panels[side].get()) panel->reload();
     return nullptr;
 }
 
 Cell* bi_redraw(LispInterpreter& interpreter, Cell* args, int count) {
-    int side = named_panel(args, count);
+    int side = named_panel(interpreter, args, count);
     if (side < 0) return lisp::usage_error(interpreter);
-    app::AppState& state = app::app_state();
+    app::AppState& state = app::state_of(interpreter);
     Directory* panel = state.panel_set.panels[side].get();
     if (!panel) return nullptr;
     if (screen::Window* window = state.window(side)) screen::win_clear(window->text());
@@ -149,37 +149,37 @@ Cell* bi_redraw(LispInterpreter& interpreter, Cell* args, int count) {
     return nullptr;
 }
 
-Cell* bi_toggle_display_all_flag(LispInterpreter&, Cell*, int) {
-    return on_active([](Directory& p) { p.toggleDisplayAll(); });
+Cell* bi_toggle_display_all_flag(LispInterpreter& interpreter, Cell*, int) {
+    return on_active(interpreter, [](Directory& p) { p.toggleDisplayAll(); });
 }
 
 // --- directories ------------------------------------------------------------
 
-Cell* bi_get_this_path(LispInterpreter&, Cell*, int) {
-    Directory* panel = active();
+Cell* bi_get_this_path(LispInterpreter& interpreter, Cell*, int) {
+    Directory* panel = active(interpreter);
     return panel ? lisp::make_string(panel->getPath()) : nullptr;
 }
 
-Cell* bi_get_that_path(LispInterpreter&, Cell*, int) {
-    Directory* panel = app::app_state().other();
+Cell* bi_get_that_path(LispInterpreter& interpreter, Cell*, int) {
+    Directory* panel = app::state_of(interpreter).other();
     return panel ? lisp::make_string(panel->getPath()) : nullptr;
 }
 
 Cell* bi_go(LispInterpreter& interpreter, Cell* args, int) {
     Cell* directory = first_arg(args);
     if (!lisp::is_string(directory) || !directory->text) return lisp::usage_error(interpreter);
-    app::AppState& state = app::app_state();
+    app::AppState& state = app::state_of(interpreter);
     if (!state.active()) return nullptr;
     panels::goPanel(state.panel_set, state.active_panel, directory->text);
     return nullptr;
 }
 
-Cell* bi_get_active_window(LispInterpreter&, Cell*, int) {
-    return lisp::make_integer(app::app_state().active_panel);
+Cell* bi_get_active_window(LispInterpreter& interpreter, Cell*, int) {
+    return lisp::make_integer(app::state_of(interpreter).active_panel);
 }
 
-Cell* bi_in_archive_p(LispInterpreter&, Cell*, int) {
-    Directory* panel = active();
+Cell* bi_in_archive_p(LispInterpreter& interpreter, Cell*, int) {
+    Directory* panel = active(interpreter);
     return panel && panel->isArchive() ? lisp::t_cell() : nullptr;
 }
 
@@ -194,16 +194,16 @@ Cell* bi_getcwd1(LispInterpreter& interpreter, Cell* args, int) {
 
 // --- names ------------------------------------------------------------------
 
-Cell* bi_get_name_on_cursor(LispInterpreter&, Cell*, int) {
-    Directory* panel = active();
+Cell* bi_get_name_on_cursor(LispInterpreter& interpreter, Cell*, int) {
+    Directory* panel = active(interpreter);
     if (!panel) return nullptr;
     std::string name;
     panel->getNameOnCursor(name);
     return lisp::make_string(name);
 }
 
-Cell* bi_get_v_name_on_cursor(LispInterpreter&, Cell*, int) {
-    Directory* panel = active();
+Cell* bi_get_v_name_on_cursor(LispInterpreter& interpreter, Cell*, int) {
+    Directory* panel = active(interpreter);
     if (!panel) return nullptr;
     std::string name;
     if (!panel->getVNameOnCursor(name)) name.clear();
@@ -211,20 +211,20 @@ Cell* bi_get_v_name_on_cursor(LispInterpreter&, Cell*, int) {
 }
 
 // The true answer is the one-character string "t".
-Cell* bi_directoryp_on_cursor(LispInterpreter&, Cell*, int) {
-    Directory* panel = active();
+Cell* bi_directoryp_on_cursor(LispInterpreter& interpreter, Cell*, int) {
+    Directory* panel = active(interpreter);
     return panel && panel->isDirectoryOnCursor() ? lisp::make_string("t") : nullptr;
 }
 
-Cell* bi_get_number_of_files(LispInterpreter&, Cell*, int) {
-    Directory* panel = active();
+Cell* bi_get_number_of_files(LispInterpreter& interpreter, Cell*, int) {
+    Directory* panel = active(interpreter);
     return panel ? lisp::make_integer(panel->getNumberOfFiles()) : nullptr;
 }
 
 Cell* bi_get_nth_file_name(LispInterpreter& interpreter, Cell* args, int) {
     Cell* index = first_arg(args);
     if (!lisp::is_integer(index)) return lisp::usage_error(interpreter);
-    Directory* panel = active();
+    Directory* panel = active(interpreter);
     if (!panel) return nullptr;
     std::string name;
     panel->getNthFileName(index->value, name);
@@ -234,7 +234,7 @@ Cell* bi_get_nth_file_name(LispInterpreter& interpreter, Cell* args, int) {
 Cell* bi_get_nth_file_name_attribute(LispInterpreter& interpreter, Cell* args, int) {
     Cell* index = first_arg(args);
     if (!lisp::is_integer(index)) return lisp::usage_error(interpreter);
-    Directory* panel = active();
+    Directory* panel = active(interpreter);
     if (!panel) return nullptr;
     std::string name;
     unsigned attribute = 0;
@@ -248,8 +248,8 @@ Cell* bi_get_nth_file_name_attribute(LispInterpreter& interpreter, Cell* args, i
 // separates here: on this system ':' and '\\' are ordinary bytes of a name.
 // The full name is still asked for, because an archive panel extracts the
 // member when asked.
-Cell* bi_get_all_file_list(LispInterpreter&, Cell*, int) {
-    Directory* panel = active();
+Cell* bi_get_all_file_list(LispInterpreter& interpreter, Cell*, int) {
+    Directory* panel = active(interpreter);
     if (!panel) return nullptr;
     Cell* list = nullptr;
     std::string name;

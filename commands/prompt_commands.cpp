@@ -4,7 +4,6 @@
 
 #include "app/app_state.h"
 #include "commands/path_completion.h"
-#include "commands/prompt_history.h"
 #include "lisp/message.h"
 #include "screen/cell.h"
 #include "screen/line_editor.h"
@@ -30,7 +29,8 @@ const char* text_of(Cell* cell) { return lisp::is_string(cell) && cell->text ? c
 // in the prompt named by history (kept across runs). The text, or nil.
 Cell* bi_prompt_line(LispInterpreter& interpreter, Cell* args, int count) {
     if (count < 4 || count > 7) return lisp::usage_error(interpreter, "(prompt-line w x y dx [str history attr])\n");
-    screen::Window* window = app::app_state().window(lisp::int_value(lisp::argument(args, 0)));
+    app::AppState& state = app::state_of(interpreter);
+    screen::Window* window = state.window(lisp::int_value(lisp::argument(args, 0)));
     if (!window) return nullptr;
     const char* initial = text_of(lisp::argument(args, 4));
     const char* history_name = text_of(lisp::argument(args, 5));
@@ -40,13 +40,13 @@ Cell* bi_prompt_line(LispInterpreter& interpreter, Cell* args, int count) {
     options.select_initial = true;
     options.shell_keys = true;
     options.completer = &completer;
-    if (history_name && history_name[0]) options.history = &prompt_history().texts(history_name);
+    if (history_name && history_name[0]) options.history = &state.prompt_history.texts(history_name);
     int start = initial ? static_cast<int>(std::string_view(initial).size()) : 0;
     screen::LineEditor editor(*window, lisp::int_value(lisp::argument(args, 1)), lisp::int_value(lisp::argument(args, 2)),
                               lisp::int_value(lisp::argument(args, 3)), initial, start, attribute, kPromptCapacity, options);
     if (editor.run() != 0) return nullptr;
     std::string text(editor.text(), static_cast<std::size_t>(editor.length()));
-    if (history_name && history_name[0]) prompt_history().add(history_name, text);
+    if (history_name && history_name[0]) state.prompt_history.add(history_name, text);
     return lisp::make_string(text);
 }
 

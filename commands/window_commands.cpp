@@ -34,7 +34,9 @@ Cell* nth_arg(Cell* args, int n) {
 }
 
 // The window a numeric argument names, or null.
-screen::Window* window_of(Cell* number) { return app::app_state().window(lisp::int_value(number)); }
+screen::Window* window_of(LispInterpreter& interpreter, Cell* number) {
+    return app::state_of(interpreter).window(lisp::int_value(number));
+}
 
 // Joins values exactly as concat does, by calling concat's own handler.
 Cell* concatenate(LispInterpreter& interpreter, Cell* args, int count) {
@@ -48,15 +50,16 @@ Cell* concatenate(LispInterpreter& interpreter, Cell* args, int count) {
 
 // --- the layout size ---------------------------------------------------------
 
-Cell* bi_get_screen_size(LispInterpreter&, Cell*, int) {
-    app::AppState& state = app::app_state();
+Cell* bi_get_screen_size(LispInterpreter& interpreter, Cell*, int) {
+    app::AppState& state = app::state_of(interpreter);
     return lisp::make_cons(lisp::make_integer(state.layout_columns), lisp::make_integer(state.layout_rows));
 }
 
-Cell* bi_calc_screen_size(LispInterpreter&, Cell*, int) {
+Cell* bi_calc_screen_size(LispInterpreter& interpreter, Cell*, int) {
     if (std::optional<screen::ScreenSize> size = terminal_size()) {
-        app::app_state().layout_columns = size->columns;
-        app::app_state().layout_rows = size->rows;
+        app::AppState& state = app::state_of(interpreter);
+        state.layout_columns = size->columns;
+        state.layout_rows = size->rows;
     }
     return nullptr;
 }
@@ -65,8 +68,8 @@ Cell* bi_calc_screen_size(LispInterpreter&, Cell*, int) {
 
 // A rectangle the window layer refuses (too large, empty, beyond int) still
 // takes its entry: the handle then has no window.
-Cell* bi_new_window(LispInterpreter&, Cell* args, int) {
-    app::AppState& state = app::app_state();
+Cell* bi_new_window(LispInterpreter& interpreter, Cell* args, int) {
+    app::AppState& state = app::state_of(interpreter);
     int number = 0;
     while (number < app::kWindowCount && state.window_table[static_cast<std::size_t>(number)]) ++number;
     if (number == app::kWindowCount) return lisp::fail("new-window: too many windows\n");
@@ -82,13 +85,13 @@ Cell* bi_new_window(LispInterpreter&, Cell* args, int) {
     return lisp::make_integer(number);
 }
 
-Cell* bi_delete_window(LispInterpreter&, Cell* args, int) {
+Cell* bi_delete_window(LispInterpreter& interpreter, Cell* args, int) {
     std::int32_t number = lisp::int_value(nth_arg(args, 0));
     if (number < app::kFirstScriptWindow || number >= app::kWindowCount) {
         lisp::lisp_message(1, "delete-window: invalid window.  %d\n", number);
         return nullptr;
     }
-    std::unique_ptr<screen::Window>& entry = app::app_state().window_table[static_cast<std::size_t>(number)];
+    std::unique_ptr<screen::Window>& entry = app::state_of(interpreter).window_table[static_cast<std::size_t>(number)];
     if (entry) entry->hide();
     entry.reset();
     return nullptr;
@@ -98,7 +101,7 @@ Cell* bi_delete_window(LispInterpreter&, Cell* args, int) {
 
 Cell* bi_window_print(LispInterpreter& interpreter, Cell* args, int count) {
     if (count <= 3) return lisp::usage_error(interpreter);
-    screen::Window* window = window_of(nth_arg(args, 0));
+    screen::Window* window = window_of(interpreter, nth_arg(args, 0));
     if (!window) return nullptr;
     Cell* x = nth_arg(args, 1);
     Cell* y = nth_arg(args, 2);
@@ -109,14 +112,14 @@ Cell* bi_window_print(LispInterpreter& interpreter, Cell* args, int count) {
     return text;
 }
 
-Cell* bi_window_clear(LispInterpreter&, Cell* args, int) {
-    if (screen::Window* window = window_of(nth_arg(args, 0))) screen::win_clear(window->text());
+Cell* bi_window_clear(LispInterpreter& interpreter, Cell* args, int) {
+    if (screen::Window* window = window_of(interpreter, nth_arg(args, 0))) screen::win_clear(window->text());
     return nullptr;
 }
 
 // Puts back what lies beneath, then paints the window again from its cells.
-Cell* bi_window_redraw(LispInterpreter&, Cell* args, int) {
-    if (screen::Window* window = window_of(nth_arg(args, 0))) {
+Cell* bi_window_redraw(LispInterpreter& interpreter, Cell* args, int) {
+    if (screen::Window* window = window_of(interpreter, nth_arg(args, 0))) {
         screen::ScreenUpdate update;
         window->hide();
         window->show();
@@ -124,14 +127,15 @@ Cell* bi_window_redraw(LispInterpreter&, Cell* args, int) {
     return nullptr;
 }
 
-Cell* bi_window_set_attribute(LispInterpreter&, Cell* args, int) {
-    if (screen::Window* window = window_of(nth_arg(args, 0))) window->set_attribute(lisp::int_value(nth_arg(args, 1)));
+Cell* bi_window_set_attribute(LispInterpreter& interpreter, Cell* args, int) {
+    if (screen::Window* window = window_of(interpreter, nth_arg(args, 0)))
+        window->set_attribute(lisp::int_value(nth_arg(args, 1)));
     return nullptr;
 }
 
 // Any flag but nil turns wrap on, the integer 0 included.
-Cell* bi_window_wrap(LispInterpreter&, Cell* args, int) {
-    if (screen::Window* window = window_of(nth_arg(args, 0)))
+Cell* bi_window_wrap(LispInterpreter& interpreter, Cell* args, int) {
+    if (screen::Window* window = window_of(interpreter, nth_arg(args, 0)))
         screen::win_set_wrap(window->text(), nth_arg(args, 1) != nullptr);
     return nullptr;
 }
@@ -142,7 +146,7 @@ Cell* bi_window_wrap(LispInterpreter&, Cell* args, int) {
 Cell* bi_message(LispInterpreter& interpreter, Cell* args, int count) {
     Cell* text = concatenate(interpreter, args, count);
     if (!lisp::is_string(text) || !text->text) return nullptr;
-    app::AppState& state = app::app_state();
+    app::AppState& state = app::state_of(interpreter);
     screen::Window* background = state.window(app::kBackgroundWindow);
     if (state.window(app::kMessageWindow) || !background) {
         lisp::lisp_message(1, "%s", text->text);
@@ -159,7 +163,7 @@ Cell* bi_message(LispInterpreter& interpreter, Cell* args, int count) {
 
 Cell* bi_read_line(LispInterpreter& interpreter, Cell* args, int count) {
     if (count < 4 || count > 7) return lisp::usage_error(interpreter);
-    screen::Window* window = window_of(nth_arg(args, 0));
+    screen::Window* window = window_of(interpreter, nth_arg(args, 0));
     if (!window) return nullptr;
     Cell* initial = nth_arg(args, 4);
     const char* text = lisp::is_string(initial) ? initial->text : nullptr;

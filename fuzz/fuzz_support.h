@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "app/app_state.h"
 #include "lisp/builtin.h"
 #include "lisp/collector.h"
 #include "lisp/interpreter.h"
@@ -26,12 +27,14 @@ public:
 
 inline lisp::LispInterpreter& interpreter() {
     static Sink sink;
+    static app::AppState program;
     static lisp::LispInterpreter* instance = [] {
         lisp::set_message_target(&sink);
         // A small first chunk: every input ends with a collection, which
         // scans the whole pool.
         auto* made = new lisp::LispInterpreter(1000, program::builtin_registry());
         if (!made->ready()) std::abort();
+        made->host = &program;
         return made;
     }();
     return *instance;

@@ -25,6 +25,8 @@ namespace lisp {
 
 namespace {
 
+// The interpreter that exists now, for the message channel alone (see
+// message.cpp); everything else is handed its interpreter.
 LispInterpreter* interpreter_pointer = nullptr;
 
 // CR LF line ends made LF, in place.

@@ -1,5 +1,6 @@
 // The interpreter: the cell pool, the two tables and the reader state.
-// Exactly one exists per run, reachable through current_interpreter().
+// Built-ins are handed the interpreter they run in, and reach the program
+// around it through its host.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,15 @@ class RootSource {
 public:
     virtual ~RootSource() = default;
     virtual void mark_roots() = 0;  // calls mark_tree(cell, 1) on each root
+};
+
+// The program an interpreter runs in, as its built-ins see it: the program
+// derives its own state from this and sets the interpreter's host; the
+// interpreter itself never looks inside.
+class Host {
+protected:
+    Host() = default;
+    ~Host() = default;
 };
 
 class LispInterpreter {
@@ -87,6 +97,9 @@ public:
     // The native stack an evaluation may take: kMaxEvalStackBytes, or half
     // the stack the process has when the user set a smaller one.
     long eval_stack_limit = kMaxEvalStackBytes;
+
+    // The program this interpreter runs in (nullptr: none); not owned.
+    Host* host = nullptr;
 
     // Asked now and then whether to stop (nullptr: never); not owned.
     InterruptSource* interrupt_source = nullptr;

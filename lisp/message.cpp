@@ -15,8 +15,12 @@ namespace lisp {
 
 namespace {
 
+// The message channel serves the whole process, as the standard error
+// stream does: messages come from every layer, most of which have no
+// interpreter at hand (the file engine, the cell constructors).
 MessageTarget* message_target = nullptr;
 
+// *quiet-error* of the interpreter that exists now, for the same reason.
 bool quiet_requested() {
     LispInterpreter* interpreter = current_interpreter();
     return interpreter && interpreter->ready() && get_variable(*interpreter, "*quiet-error*") != nullptr;

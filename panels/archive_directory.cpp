@@ -6,8 +6,9 @@
 
 namespace panels {
 
-ArchiveDirectory::ArchiveDirectory(const std::string& path, ArchiveListing* listing, const SortOrder& order)
-    : Directory(path, NoRead{}), listing_(listing) {
+ArchiveDirectory::ArchiveDirectory(const std::string& path, ArchiveListing* listing, PanelHooks& hooks,
+                                   const SortOrder& order)
+    : Directory(path, NoRead{}, hooks), listing_(listing) {
     ++busy_;
     add(std::make_unique<FileEntry>("..", 0, 1980, 0, 0, 0, 0, 0, A_DIR));
     if (listing_) fill();

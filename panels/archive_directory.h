@@ -22,7 +22,8 @@ public:
     // listing belongs to the panel's side and outlives the panel; null gives
     // a panel holding only "..". An order the user chose for the side sorts
     // the members; otherwise they stay in the listing's order.
-    ArchiveDirectory(const std::string& path, ArchiveListing* listing, const SortOrder& order = {});
+    ArchiveDirectory(const std::string& path, ArchiveListing* listing, PanelHooks& hooks = no_hooks(),
+                     const SortOrder& order = {});
     ~ArchiveDirectory() override;
 
     bool getNameOnCursor(std::string& out) override;

@@ -54,16 +54,16 @@ class Directory {
 public:
     // Reads path (internal encoding, '/' separators) and sorts it by the
     // default sort type, asking hooks. Nothing is painted before setWindow.
-    explicit Directory(const std::string& path, PanelHooks& hooks = installed_hooks());
+    explicit Directory(const std::string& path, PanelHooks& hooks = no_hooks());
     // The same, sorted in the order the side had, when the user chose one.
-    Directory(const std::string& path, const SortOrder& order, PanelHooks& hooks = installed_hooks());
+    Directory(const std::string& path, const SortOrder& order, PanelHooks& hooks = no_hooks());
     // The same from the records of path just listed (list_directory), for
     // two panels that start on one directory: each asks the hooks of every
     // record, as a reading of its own would, but the directory is looked at
     // once (at 100,000 files the start takes half the time; see
     // docs/panels.md).
     Directory(const std::string& path, const std::vector<DirectoryRecord>& records,
-              PanelHooks& hooks = installed_hooks());
+              PanelHooks& hooks = no_hooks());
     virtual ~Directory();
     Directory(const Directory&) = delete;
     Directory& operator=(const Directory&) = delete;
@@ -135,7 +135,7 @@ public:
 protected:
     // For archive panels: a panel on a path that is not read from disk.
     struct NoRead {};
-    Directory(const std::string& path, NoRead, PanelHooks& hooks = installed_hooks());
+    Directory(const std::string& path, NoRead, PanelHooks& hooks = no_hooks());
 
     // Reading steps shared by the constructors and reload: the records of
     // path_ through the hidden-file filter into add, then the cursor kept

@@ -14,17 +14,11 @@ public:
     CodePageSetting archive_name_code_page() override { return {}; }
 };
 
-NoHooks no_hooks;
-PanelHooks* installed = nullptr;
-
 }  // namespace
 
-PanelHooks& installed_hooks() { return installed ? *installed : no_hooks; }
-
-PanelHooks* install_hooks(PanelHooks* hooks) {
-    PanelHooks* previous = installed;
-    installed = hooks;
-    return previous;
+PanelHooks& no_hooks() {
+    static NoHooks none;
+    return none;
 }
 
 }  // namespace panels

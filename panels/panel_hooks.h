@@ -1,8 +1,8 @@
 // The questions the panels ask of the configuration, as a small interface:
 // the panels know nothing of what answers them. The running program answers
-// them with the Lisp hooks of its init file (app/lisp_panel_hooks.h);
-// where nothing was installed (tools, tests of the panels alone) no hook is
-// asked and the defaults hold.
+// them with the Lisp hooks of its init file (app/lisp_panel_hooks.h), given
+// to each panel it makes; a panel given none (tools, tests of the panels
+// alone) asks no hook and the defaults hold.
 #pragma once
 
 #include <string>
@@ -36,11 +36,9 @@ public:
     virtual CodePageSetting archive_name_code_page() = 0;
 };
 
-// The hooks panels ask unless they are given others: those the program
-// installed, else a set that asks nothing (no filter, colours kept, sort
-// type 0, no archives, the default code page).
-PanelHooks& installed_hooks();
-// Installs hooks (not owned; nullptr: none); the previous ones, or nullptr.
-PanelHooks* install_hooks(PanelHooks* hooks);
+// The hooks of a panel given none: a set that asks nothing (no filter,
+// colours kept, sort type 0, no archives, the default code page). It keeps
+// no state, so one serves the whole process.
+PanelHooks& no_hooks();
 
 }  // namespace panels

@@ -53,17 +53,18 @@ std::unique_ptr<Directory> open_panel(PanelSet& set, int side, const std::string
                                       const std::vector<DirectoryRecord>* records = nullptr) {
     std::unique_ptr<ArchiveListing>& listing = set.listings[side];
     const std::string& old_base = left.base;
-    if (!installed_hooks().archive_p(new_base)) {
+    PanelHooks& hooks = set.panel_hooks();
+    if (!hooks.archive_p(new_base)) {
         listing.reset();
-        if (records) return std::make_unique<Directory>(path, *records);
-        return std::make_unique<Directory>(path, left.order);
+        if (records) return std::make_unique<Directory>(path, *records, hooks);
+        return std::make_unique<Directory>(path, left.order, hooks);
     }
     if (!listing || new_base != old_base) {
         listing.reset();
-        CodePageSetting setting = installed_hooks().archive_name_code_page();
+        CodePageSetting setting = hooks.archive_name_code_page();
         listing = std::make_unique<ArchiveListing>(new_base, archive_code_page(setting.text, setting.is_string));
     }
-    return std::make_unique<ArchiveDirectory>(path, listing.get(), left.order);
+    return std::make_unique<ArchiveDirectory>(path, listing.get(), hooks, left.order);
 }
 
 // Coming up from a child directory puts the cursor on that child;

@@ -22,6 +22,11 @@ struct PanelSet {
     std::unique_ptr<Directory> panels[2];  // 0 left, 1 right
     screen::Window* windows[2] = {};      // the panels' windows; not owned
     DirectorySetting settings;            // shared by both sides
+    // What the panels made here ask (nullptr: no hooks); not owned, and
+    // outlives them.
+    PanelHooks* hooks = nullptr;
+
+    PanelHooks& panel_hooks() { return hooks ? *hooks : no_hooks(); }
 };
 
 // The nearest existing ancestor of path (the path itself when it exists);

@@ -300,14 +300,12 @@ bool CursesBackend::open(std::FILE* out, std::FILE* in, const char* term_type) {
     d.entered = false;
     arm_terminal_guard(have_modes ? &modes : nullptr, fileno(in), fileno(out), d.output->leave_sequence(),
                        d.output->enter_sequence());
-    util::set_terminal_handoff(&d.handoff);
     return true;
 }
 
 void CursesBackend::close() {
     Impl& d = *impl_;
     if (!d.terminal) return;
-    if (util::terminal_handoff() == &d.handoff) util::set_terminal_handoff(nullptr);
     set_term(d.terminal);
     if (!d.suspended) d.leave();
     disarm_terminal_guard();
@@ -322,6 +320,7 @@ void CursesBackend::close() {
 
 bool CursesBackend::is_open() const { return impl_->terminal != nullptr; }
 int CursesBackend::colours() const { return impl_->output ? impl_->output->colours() : 0; }
+util::TerminalHandoff& CursesBackend::handoff() { return impl_->handoff; }
 
 ScreenSize CursesBackend::size() const { return ScreenSize{impl_->columns, impl_->rows}; }
 

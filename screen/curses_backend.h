@@ -19,6 +19,7 @@
 
 #include "screen/backend.h"
 #include "screen/keyboard.h"
+#include "util/terminal_handoff.h"
 
 namespace screen {
 
@@ -38,6 +39,8 @@ public:
     bool is_open() const;
     // How many colours the terminal offers (0 without colour).
     int colours() const;
+    // Gives the terminal to a child program and takes it back, while open.
+    util::TerminalHandoff& handoff();
 
     // VideoBackend
     using VideoBackend::write_cells;

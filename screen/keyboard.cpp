@@ -10,6 +10,8 @@ namespace {
 // cannot hold the caller.
 constexpr int kMaxDrain = 4096;
 
+// The keyboard is the terminal's, one per process as the screen is: its
+// state belongs to this module, as the screen's belongs to screen.cpp.
 KeySource* current_source = nullptr;
 ResizeHandler resize_handler = nullptr;
 // Keys taken from the source while looking for one code; read first.
@@ -42,7 +44,6 @@ void set_key_source(KeySource* source) {
     current_source = source;
     held_keys.clear();
 }
-KeySource* key_source() { return current_source; }
 
 int read_key() {
     ++waits;

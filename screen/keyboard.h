@@ -31,7 +31,6 @@ void set_resize_handler(ResizeHandler handler);
 
 // The source read_key and poll_key use (not owned); nullptr for none.
 void set_key_source(KeySource* source);
-KeySource* key_source();
 
 // Waits for a key. kNoKey when the input has ended (the terminal went away,
 // a key script ran out) or there is no source: callers treat it as "stop".

@@ -1,7 +1,8 @@
 // The seam through which a program that uses the terminal (system, spawn
 // with P_WAIT) gets it: the screen leaves its full-screen mode before the
 // program runs and takes the terminal back (repainting everything) after.
-// Without a screen (batch mode, tests) nothing happens.
+// The program keeps the screen's hand-off while the screen is open;
+// without a screen (batch mode, tests) there is none and nothing happens.
 #pragma once
 
 namespace util {
@@ -13,13 +14,10 @@ public:
     virtual void enter() = 0;  // take it back and repaint
 };
 
-void set_terminal_handoff(TerminalHandoff* handoff);
-TerminalHandoff* terminal_handoff();
-
-// Leaves the screen for the lifetime of the object.
+// Leaves the screen for the lifetime of the object (nullptr: no screen).
 class ScopedTerminalHandoff {
 public:
-    ScopedTerminalHandoff() : handoff_(terminal_handoff()) {
+    explicit ScopedTerminalHandoff(TerminalHandoff* handoff) : handoff_(handoff) {
         if (handoff_) handoff_->leave();
     }
     ~ScopedTerminalHandoff() {

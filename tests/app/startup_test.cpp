@@ -118,7 +118,7 @@ TEST_F(Startup, TwoPanelsOnOneDirectoryShowWhatTwoReadsShow) {
     start(tree.root(), tree.root());
     panels::Directory& left = *state().panel_set.panels[0];
     panels::Directory& right = *state().panel_set.panels[1];
-    panels::Directory own_read(tree.root());
+    panels::Directory own_read(tree.root(), state().panel_set.panel_hooks());
     ASSERT_EQ(left.getNumberOfFiles(), 7) << "\"..\", three directories, three files";
     EXPECT_EQ(left.find("hide.me"), nullptr);
     EXPECT_EQ(left.find("stored.txt")->getAttribute(), panels::A_HIDDEN | panels::A_SYSTEM);

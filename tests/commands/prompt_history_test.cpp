@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "commands/path_completion.h"
-#include "commands/prompt_history.h"
+#include "app/prompt_history.h"
 #include "tests/support/session_fixture.h"
 #include "util/dbcs.h"
 #include "util/encoding.h"
 
 namespace {
 
-using commands::PromptHistory;
+using app::PromptHistory;
 using Histories = std::map<std::string, std::vector<std::string>>;
 
 // $XDG_STATE_HOME in a tree of the test's own, put back afterwards.
@@ -30,12 +30,10 @@ protected:
         util::nls_init();
         if (const char* old = std::getenv("XDG_STATE_HOME")) saved_ = old, had_ = true;
         setenv("XDG_STATE_HOME", tree.at("state").c_str(), 1);
-        commands::prompt_history().forget();
     }
     void TearDown() override {
         if (had_) setenv("XDG_STATE_HOME", saved_.c_str(), 1);
         else unsetenv("XDG_STATE_HOME");
-        commands::prompt_history().forget();
     }
     std::string file() const { return tree.at("state/wex/prompt-history"); }
     std::string content() const {
@@ -45,6 +43,7 @@ protected:
         return text.str();
     }
     testsupport::SessionTree tree{std::initializer_list<const char*>{}};
+    PromptHistory histories;  // a run's, read from the file when first asked
 
 private:
     std::string saved_;
@@ -52,7 +51,7 @@ private:
 };
 
 TEST_F(StateFolder, TextsAreKeptAcrossRunsNewestLastOnceEach) {
-    PromptHistory& history = commands::prompt_history();
+    PromptHistory& history = histories;
     history.add("Go", "/tmp");
     history.add("Go", "/home");
     history.add("Copy", "/mnt/usb");
@@ -69,18 +68,18 @@ TEST_F(StateFolder, TextsAreKeptAcrossRunsNewestLastOnceEach) {
 }
 
 TEST_F(StateFolder, AHundredTextsAtMost) {
-    PromptHistory& history = commands::prompt_history();
+    PromptHistory& history = histories;
     for (int i = 0; i < 130; ++i) history.add("Go", "/d" + std::to_string(i));
     history.forget();
     const std::vector<std::string>& texts = history.texts("Go");
-    ASSERT_EQ(texts.size(), commands::kHistoryLength);
+    ASSERT_EQ(texts.size(), app::kHistoryLength);
     EXPECT_EQ(texts.front(), "/d30");
     EXPECT_EQ(texts.back(), "/d129");
 }
 
 // Two wex at once: each takes in what the other wrote before it writes.
 TEST_F(StateFolder, ATextAnotherRunWroteIsKept) {
-    PromptHistory& history = commands::prompt_history();
+    PromptHistory& history = histories;
     history.add("Go", "/mine");
     {
         std::ofstream other(file(), std::ios::app);

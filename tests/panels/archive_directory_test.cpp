@@ -43,17 +43,17 @@ protected:
 
 TEST_F(ArchivePanelTest, TopAndMemberDirectoryOfTheExample) {
     ArchiveListing listing(zip());
-    ArchiveDirectory top(zip(), &listing);
+    ArchiveDirectory top(zip(), &listing, *hooks);
     EXPECT_EQ(names(top), (std::vector<std::string>{"..", "lib", "lib2"}));
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(top.getNth(i)->isDirectory()) << i;
     EXPECT_EQ(top.cursor(), 1) << "like a directory: the first entry after \"..\"";
     EXPECT_EQ(top.isArchive(), 1);
 
-    ArchiveDirectory lib(zip() + "/lib", &listing);
+    ArchiveDirectory lib(zip() + "/lib", &listing, *hooks);
     EXPECT_EQ(names(lib), (std::vector<std::string>{"..", "a.c", "b.c"})) << "the member lib/ adds nothing inside";
     EXPECT_FALSE(lib.getNth(1)->isDirectory());
     EXPECT_EQ(lib.getNth(1)->getSize(), 7);
-    ArchiveDirectory missing(zip() + "/nothing", &listing);
+    ArchiveDirectory missing(zip() + "/nothing", &listing, *hooks);
     EXPECT_EQ(names(missing), (std::vector<std::string>{".."}));
 }
 
@@ -61,7 +61,7 @@ TEST_F(ArchivePanelTest, TopAndMemberDirectoryOfTheExample) {
 TEST_F(ArchivePanelTest, NamesOfEntriesExtractTheirCopies) {
     ArchiveListing listing(zip());
     const std::string temp = listing.tempDir();
-    ArchiveDirectory lib(zip() + "/lib", &listing);
+    ArchiveDirectory lib(zip() + "/lib", &listing, *hooks);
     lib.setCursor(1);
 
     std::string name;
@@ -86,7 +86,7 @@ TEST_F(ArchivePanelTest, NamesOfEntriesExtractTheirCopies) {
     EXPECT_EQ(name, temp + "/lib/..");
     EXPECT_EQ(attribute, A_DIR);
 
-    ArchiveDirectory top(zip(), &listing);
+    ArchiveDirectory top(zip(), &listing, *hooks);
     top.getNthFileNameAttribute(2, name, attribute);
     EXPECT_EQ(name, temp + "/lib2");
     EXPECT_EQ(read_file(temp + "/lib2/c.c"), "int c;\n") << "a directory entry extracts all below it";
@@ -94,7 +94,7 @@ TEST_F(ArchivePanelTest, NamesOfEntriesExtractTheirCopies) {
 
 TEST_F(ArchivePanelTest, ActivationReloadAndPainting) {
     ArchiveListing listing(zip());
-    ArchiveDirectory lib(zip() + "/lib", &listing);
+    ArchiveDirectory lib(zip() + "/lib", &listing, *hooks);
     lib.setActive(1);
     EXPECT_EQ(archivetests::current_directory(), listing.tempDir() + "/lib")
         << "commands run in the temporary counterpart";
@@ -104,7 +104,7 @@ TEST_F(ArchivePanelTest, ActivationReloadAndPainting) {
     lib.reload();
     EXPECT_EQ(names(lib), (std::vector<std::string>{"..", "a.c", "b.c"})) << "reload reads nothing again";
 
-    ArchiveDirectory top(zip(), &listing);
+    ArchiveDirectory top(zip(), &listing, *hooks);
     top.setWindow(view.window());
     top.redraw();
     EXPECT_EQ(view.row(0).substr(0, zip().size()), zip());
@@ -114,7 +114,7 @@ TEST_F(ArchivePanelTest, ActivationReloadAndPainting) {
 
 TEST_F(ArchivePanelTest, WithoutListingOnlyParent) {
     ::testing::internal::CaptureStderr();
-    ArchiveDirectory panel(zip(), nullptr);
+    ArchiveDirectory panel(zip(), nullptr, *hooks);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Can't make archvie.\n");
     EXPECT_EQ(names(panel), (std::vector<std::string>{".."}));
     std::string name;
@@ -128,6 +128,7 @@ protected:
         ArchivePanelTest::SetUp();
         run("(defun archive-p (path) (string-tail= path \".zip\" \".tar\"))");
         set.windows[0] = view.window();
+        set.hooks = hooks.get();
         ASSERT_EQ(archivetests::run_in(dir.at("src"), {"tar", "-cf", dir.at("u.tar"), "lib2"}), 0);
     }
     void go(const std::string& path, int side = 0) { EXPECT_EQ(panels::goPanel(set, side, path), 0); }

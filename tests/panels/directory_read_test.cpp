@@ -155,7 +155,7 @@ TEST_F(DirectoryHooks, HiddenFileHookLeavesOutAndDisplayAllBringsBack) {
         "(defun hidden-file-p (name attr)"
         "  (setq asked (+ asked 1))"
         "  (or (not (zerop (logand attr A_HIDDEN))) (equal name \"日本語の名前.txt\")))");
-    Directory panel(root);
+    Directory panel(root, *hooks);
     std::vector<std::string> expected = tree_by_name();
     std::erase(expected, ".hidden");
     std::erase(expected, internal(FixtureTree::kJapanese));
@@ -182,7 +182,7 @@ TEST_F(DirectoryHooks, ColourHookAnswersEveryAddAndEverySort) {
         "        ((equal name \"old-40000.bin\") (cons \"red\" 1))"
         "        ((equal name \"name with spaces.txt\") (list 3 4))"
         "        (t (cons C_LYELLOW C_BLUE))))");
-    Directory panel(root);
+    Directory panel(root, *hooks);
     EXPECT_EQ(run("coloured"), "22") << "11 entries read, then 11 re-added by the sort";
     struct Expect {
         std::string name;
@@ -215,7 +215,7 @@ TEST_F(DirectoryHooks, AColourHookThatChangesNothingIsAskedAgainOnlyOnceSomethin
     dir.file("b");
     run("(defvar palette (cons C_LRED C_BLACK))"
         "(defun decide-file-color (name attr) palette)");
-    Directory panel(dir.path());
+    Directory panel(dir.path(), *hooks);
     auto foregrounds = [&panel] {
         std::vector<int> colours;
         for (int i = 0; i < panel.getNumberOfFiles(); ++i) colours.push_back(panel.getNth(i)->foreground);
@@ -246,7 +246,7 @@ TEST_F(DirectoryHooks, TheColourHookIsAskedAgainAfterAnotherHookSetSomething) {
         "(defvar red (cons C_LRED C_BLACK))"
         "(defun hidden-file-p (name attr) (setq asked (+ asked 1)) nil)"
         "(defun decide-file-color (name attr) (if (= asked 4) green red))");
-    Directory panel(dir.path());
+    Directory panel(dir.path(), *hooks);
     ASSERT_EQ(names(panel), (std::vector<std::string>{"..", "a", "b"}));
     // At the read each entry's colour was asked before all four records
     // had been; at the sort every entry sees all four.
@@ -272,10 +272,10 @@ TEST_F(DirectoryHooks, HooksThatLookAtTheNameAreAskedForEveryName) {
     for (const char* look : looks) {
         run(std::string("(defun hidden-file-p (name attr) ") + look + ")");
         run(std::string("(defun decide-file-color (name attr) (if ") + look + " green red))");
-        Directory hiding(dir.path());
+        Directory hiding(dir.path(), *hooks);
         EXPECT_EQ(names(hiding), (std::vector<std::string>{"..", "a", "c"})) << look;
         run("(defun hidden-file-p (name attr) nil)");
-        Directory colouring(dir.path());
+        Directory colouring(dir.path(), *hooks);
         ASSERT_EQ(names(colouring), (std::vector<std::string>{"..", "a", "b", "c"})) << look;
         EXPECT_EQ(colouring.getNth(1)->foreground, 12) << look;
         EXPECT_EQ(colouring.getNth(2)->foreground, 10) << look;
@@ -294,19 +294,19 @@ TEST_F(DirectoryHooks, AnswersThatIgnoreTheNameAreSharedUntilSomethingChanges) {
         "(defvar palette (cons C_LRED C_BLACK))"
         "(defun hidden-file-p (name attr) (> attr limit))"
         "(defun decide-file-color (name attr) palette)");
-    Directory first(dir.path());
+    Directory first(dir.path(), *hooks);
     ASSERT_EQ(names(first), (std::vector<std::string>{"..", "a"}));
 
     // Changed behind the interpreter's back, no Lisp call made.
     lisp::get_variable(*interpreter, "limit")->value = -1;
     lisp::get_variable(*interpreter, "palette")->car = lisp::small_integer(10);
     dir.file("b");
-    Directory second(dir.path());
+    Directory second(dir.path(), *hooks);
     ASSERT_EQ(names(second), (std::vector<std::string>{"..", "a", "b"}));
     EXPECT_EQ(second.getNth(2)->foreground, 12);
 
     run("(setq limit limit)");
-    Directory third(dir.path());
+    Directory third(dir.path(), *hooks);
     EXPECT_EQ(names(third), (std::vector<std::string>{}));
     EXPECT_EQ(messages(), "");
 }
@@ -331,21 +331,21 @@ TEST_F(DirectoryHooks, NamesWhoseEndingsTestTheSameShareAnAnswer) {
             by_name[panel.getNth(i)->getName()] = panel.getNth(i)->foreground;
         return by_name;
     };
-    Directory first(dir.path());
+    Directory first(dir.path(), *hooks);
     EXPECT_EQ(colours(first), (std::map<std::string, int>{
                                   {"..", 7}, {"a.zip", 12}, {"B.ZIP", 12}, {"c.sh", 10}, {"d.txt", 7}, {"e", 7}}));
 
     // Changed behind the interpreter's back, no Lisp call made.
     lisp::get_variable(*interpreter, "arch")->car = lisp::small_integer(14);
     for (const char* name : {"f.zip", "g.7z", "h.py"}) dir.file(name);
-    Directory second(dir.path());
+    Directory second(dir.path(), *hooks);
     std::map<std::string, int> seen = colours(second);
     EXPECT_EQ(seen["f.zip"], 12) << "tested as a.zip was: its answer";
     EXPECT_EQ(seen["g.7z"], 14) << "an outcome not seen before: asked";
     EXPECT_EQ(seen["h.py"], 10);
 
     run("(setq arch arch)");
-    Directory third(dir.path());
+    Directory third(dir.path(), *hooks);
     EXPECT_EQ(colours(third)["f.zip"], 14);
     EXPECT_EQ(messages(), "");
 }
@@ -354,7 +354,7 @@ TEST_F(DirectoryHooks, UndefinedColourHookIsReportedForEachEntry) {
     TempDir dir;
     dir.file("a");
     dir.file("b");
-    Directory panel(dir.path());
+    Directory panel(dir.path(), *hooks);
     std::string report = "lisp: Undefined function: decide-file-color\n";
     std::string expected;
     for (int i = 0; i < 6; ++i) expected += report;  // three entries read, three sorted
@@ -382,7 +382,7 @@ TEST_F(DirectoryHooks, DefaultSortTypeIsReadOnceByTheConstructor) {
     };
     for (const Case& c : cases) {
         run(c.setting);
-        Directory panel(dir.path());
+        Directory panel(dir.path(), *hooks);
         EXPECT_EQ(panel.sortType(), c.sort_type) << c.setting;
         EXPECT_EQ(names(panel), c.order) << c.setting;
     }
@@ -393,7 +393,7 @@ TEST_F(DirectoryHooks, EmptyDirectoryKeepsNameOrderWhateverTheDefault) {
     run("(defun decide-file-color (name attr) nil)"
         "(defun hidden-file-p (name attr) (equal name \"..\"))"
         "(setq default-sort-type ST_TIMESTAMP)");
-    Directory panel(dir.path());
+    Directory panel(dir.path(), *hooks);
     EXPECT_EQ(panel.getNumberOfFiles(), 0);
     EXPECT_EQ(panel.sortType(), panels::ST_NAME);
     dir.file("b", 0, 1000000000);
@@ -408,7 +408,7 @@ TEST_F(DirectoryHooks, ReloadKeepsTheCursorEntry) {
     TempDir dir;
     for (const char* name : {"b", "d", "f"}) dir.file(name);
     run("(defun decide-file-color (name attr) nil)");
-    Directory panel(dir.path());
+    Directory panel(dir.path(), *hooks);
     panel.setWindow(view.window());
     panel.setCursorByName("D");
     ASSERT_EQ(panel.cursor(), 2);

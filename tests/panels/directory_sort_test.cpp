@@ -171,7 +171,7 @@ TEST_F(InvalidSort, IsReportedRememberedAndReportedAgainOnReload) {
     TempDir dir;
     for (const char* name : {"c", "a", "b"}) dir.file(name);
     run("(defun decide-file-color (name attr) nil)");
-    Directory panel(dir.path());
+    Directory panel(dir.path(), *hooks);
     panel.sort(panels::ST_LENGTH);
     Names before = names(panel);
     panel.sort(7);

@@ -23,7 +23,8 @@ const std::string kBlank = painted("");
 
 // A panel on a window, painted and active, as goPanel leaves it.
 struct ShownPanel {
-    explicit ShownPanel(const std::string& path, PanelScreen& view) : panel(path) {
+    ShownPanel(const std::string& path, PanelScreen& view, panels::PanelHooks& hooks = panels::no_hooks())
+        : panel(path, hooks) {
         panel.setWindow(view.window());
         panel.redraw();
         panel.setActive(1);
@@ -122,7 +123,7 @@ protected:
 };
 
 TEST_F(PanelColours, MarksAndTheCursorRowOnTheScreen) {
-    ShownPanel shown(dir.path(), view);
+    ShownPanel shown(dir.path(), view, *hooks);
     Directory& panel = shown.panel;  // .., d, a, b, c; cursor on d
     ASSERT_EQ(panel.getNth(2)->getName(), "a");
     EXPECT_EQ(view.attribute(1, 3), 0x1E) << "a: light yellow on blue";
@@ -162,7 +163,7 @@ TEST_F(PanelColours, MarksAndTheCursorRowOnTheScreen) {
 
 TEST_F(PanelColours, EmptyPanelShowsTheEndLine) {
     run("(defun hidden-file-p (name attr) t)");
-    ShownPanel shown(dir.path(), view);
+    ShownPanel shown(dir.path(), view, *hooks);
     Directory& panel = shown.panel;
     EXPECT_EQ(panel.getNumberOfFiles(), 0);
     EXPECT_EQ(panel.cursor(), -1);

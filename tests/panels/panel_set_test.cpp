@@ -73,6 +73,7 @@ protected:
         PanelLispTest::SetUp();
         run("(defun decide-file-color (name attr) nil)");
         set.windows[0] = view.window();
+        set.hooks = hooks.get();
         dir.directory("a");
         dir.directory("a/b");
         dir.directory("a/b/c");

@@ -51,8 +51,8 @@ void run_editor(Window& background) {
     put_at(background, 0, 11, line);
 }
 
-void run_child() {
-    util::ScopedTerminalHandoff handoff;
+void run_child(screen::CursesBackend& terminal) {
+    util::ScopedTerminalHandoff handoff(&terminal.handoff());
     int status = std::system("printf 'CHILD-RAN\\n'; sleep 1");
     (void)status;
 }
@@ -89,7 +89,7 @@ int main() {
             int key = screen::read_key();
             if (key == 'q' || key == screen::kNoKey) break;
             if (key == 'e') run_editor(background);
-            else if (key == 's') run_child();
+            else if (key == 's') run_child(terminal);
             else win_puts(keys.text(), (" " + std::to_string(key)).c_str());
         }
         keys.hide();

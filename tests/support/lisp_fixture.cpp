@@ -10,7 +10,8 @@ namespace testsupport {
 void LispTest::SetUp() {
     interpreter = std::make_unique<lisp::LispInterpreter>(12000, program::builtin_registry());
     ASSERT_TRUE(interpreter->ready());
-    hooks = std::make_unique<app::InstalledLispHooks>(*interpreter);
+    interpreter->host = &app_state;
+    hooks = std::make_unique<app::LispPanelHooks>(*interpreter);
     lisp::set_message_target(&captured);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/app_state.h"
 #include "app/lisp_panel_hooks.h"
 #include "lisp/cell.h"
 #include "lisp/interpreter.h"
@@ -47,9 +48,11 @@ protected:
     // Messages (UTF-8) produced since the last call.
     std::string messages();
 
+    // The program's state the built-ins reach, host of the interpreter.
+    app::AppState app_state;
     std::unique_ptr<lisp::LispInterpreter> interpreter;
-    // Panels made in a test ask the interpreter's hooks.
-    std::unique_ptr<app::InstalledLispHooks> hooks;
+    // The interpreter's hooks, for the panels a test makes.
+    std::unique_ptr<app::LispPanelHooks> hooks;
     CapturedMessages captured;
 };
 

@@ -70,11 +70,12 @@ std::string RecordingTarget::take() {
 
 void SessionTest::SetUp() {
     util::nls_init();
-    app::app_state() = app::AppState{};
+    app_state = std::make_unique<app::AppState>();
     interpreter = std::make_unique<lisp::LispInterpreter>(12000, program::builtin_registry());
     ASSERT_TRUE(interpreter->ready());
+    interpreter->host = app_state.get();
     keys = std::make_unique<app::KeyMap>(*interpreter);
-    app::app_state().key_map = keys.get();
+    app_state->key_map = keys.get();
     lisp::set_message_target(&recorder);
     screen::set_key_source(&backend);
 }
@@ -83,9 +84,10 @@ void SessionTest::TearDown() {
     finish();
     screen::set_key_source(nullptr);
     lisp::set_message_target(nullptr);
-    app::app_state() = app::AppState{};
+    app_state = std::make_unique<app::AppState>();
     keys.reset();
     interpreter.reset();
+    app_state.reset();
 }
 
 lisp::Cell* SessionTest::eval(const std::string& text) { return lisp::eval_text(*interpreter, cp932(text).c_str()); }
@@ -93,7 +95,7 @@ lisp::Cell* SessionTest::eval(const std::string& text) { return lisp::eval_text(
 std::string SessionTest::run(const std::string& text) { return utf8(show(eval(text))); }
 
 void SessionTest::start(const std::string& left, const std::string& right) {
-    session = std::make_unique<app::ScreenSession>(*interpreter, app::app_state(), *keys);
+    session = std::make_unique<app::ScreenSession>(*interpreter, *app_state, *keys);
     ASSERT_TRUE(session->start(backend, left, right));
     // The session installed its windows as the target; record in front.
     recorder.next = &session->message_target();
@@ -109,7 +111,7 @@ void SessionTest::finish() {
 }
 
 const screen::TextWindow* SessionTest::window(int number) {
-    const screen::Window* w = app::app_state().window_table[static_cast<std::size_t>(number)].get();
+    const screen::Window* w = app_state->window_table[static_cast<std::size_t>(number)].get();
     return w ? w->text() : nullptr;
 }
 

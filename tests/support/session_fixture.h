@@ -69,7 +69,7 @@ protected:
     void finish();
     std::string messages() { return recorder.take(); }
 
-    app::AppState& state() { return app::app_state(); }
+    app::AppState& state() { return *app_state; }
     const screen::TextWindow* window(int number);
     std::string row(int y) const { return backend.row_text(y); }
 
@@ -79,6 +79,8 @@ protected:
         "(defun decide-file-color (name attribute) nil)";
 
     screen::MemoryBackend backend{80, 25};
+    // The program's state, host of the interpreter.
+    std::unique_ptr<app::AppState> app_state;
     std::unique_ptr<lisp::LispInterpreter> interpreter;
     std::unique_ptr<app::KeyMap> keys;
     std::unique_ptr<app::ScreenSession> session;

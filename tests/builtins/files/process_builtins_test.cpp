@@ -180,9 +180,9 @@ class HandoffTable : public TreeLispTest, public ::testing::WithParamInterface<H
 
 TEST_P(HandoffTable, TerminalIsHandedOverAroundWaitedPrograms) {
     RecordingHandoff handoff(tree.path("marker"));
-    util::set_terminal_handoff(&handoff);
+    app_state.terminal_handoff = &handoff;
     run_in_tree(GetParam().expression);
-    util::set_terminal_handoff(nullptr);
+    app_state.terminal_handoff = nullptr;
     EXPECT_EQ(handoff.events, GetParam().events);
     EXPECT_EQ(messages(), "");
 }
@@ -207,7 +207,7 @@ TEST_F(ProcessBuiltins, OverlayLeavesTheTerminalAndReplacesTheProcess) {
     EXPECT_EXIT(
         {
             AnnouncingHandoff handoff;
-            util::set_terminal_handoff(&handoff);
+            app_state.terminal_handoff = &handoff;
             run("(spawn P_OVERLAY '(\"sh\" \"-c\" \"echo replaced >&2; exit 7\"))");
             std::_Exit(99);  // not reached when the process was replaced
         },
@@ -216,9 +216,9 @@ TEST_F(ProcessBuiltins, OverlayLeavesTheTerminalAndReplacesTheProcess) {
 
 TEST_F(ProcessBuiltins, OverlayOfAMissingProgramTakesTheTerminalBack) {
     RecordingHandoff handoff(tree.path("marker"));
-    util::set_terminal_handoff(&handoff);
+    app_state.terminal_handoff = &handoff;
     EXPECT_EQ(run("(spawn P_OVERLAY '(\"wex-no-such-program\"))"), "nil");
-    util::set_terminal_handoff(nullptr);
+    app_state.terminal_handoff = nullptr;
     EXPECT_EQ(handoff.events, "leave enter(before) ");
     EXPECT_EQ(messages(), "wex-no-such-program: No such file or directory\n");
 }

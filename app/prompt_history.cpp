@@ -1,11 +1,11 @@
-#include "commands/prompt_history.h"
+#include "app/prompt_history.h"
 
 #include <algorithm>
 
 #include "util/encoding.h"
 #include "util/state_file.h"
 
-namespace commands {
+namespace app {
 
 namespace {
 
@@ -112,9 +112,4 @@ void PromptHistory::forget() {
     histories_.clear();
 }
 
-PromptHistory& prompt_history() {
-    static PromptHistory history;
-    return history;
-}
-
-}  // namespace commands
+}  // namespace app

@@ -1,11 +1,12 @@
 // What a long file operation needs from the program around it: whether
 // the user typed a key that stops it (Esc or Ctrl-G), and the screen
 // brought up to date once its progress has been drawn. The running
-// program sets it while the screen is open; without one (--batch) nothing
-// stops an operation but its own questions, and there is no screen.
+// program's state holds it while the screen is open; without one (--batch)
+// nothing stops an operation but its own questions, and there is no
+// screen.
 #pragma once
 
-namespace builtins {
+namespace app {
 
 class OperationFeedback {
 public:
@@ -16,7 +17,4 @@ public:
     virtual void show_now() = 0;
 };
 
-void set_operation_feedback(OperationFeedback* feedback);
-OperationFeedback* operation_feedback();
-
-}  // namespace builtins
+}  // namespace app

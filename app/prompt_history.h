@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace commands {
+namespace app {
 
 constexpr std::size_t kHistoryLength = 100;  // texts kept per prompt
 constexpr const char* kHistoryFile = "prompt-history";
@@ -37,6 +37,4 @@ private:
     std::map<std::string, std::vector<std::string>> histories_;
 };
 
-PromptHistory& prompt_history();
-
-}  // namespace commands
+}  // namespace app
