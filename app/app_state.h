@@ -9,12 +9,11 @@
 #include <string>
 
 #include "app/interrupt_watch.h"
-#include "app/operation_feedback.h"
 #include "app/prompt_history.h"
+#include "builtins/builtin_host.h"
 #include "lisp/interpreter.h"
 #include "panels/panel_set.h"
 #include "screen/window_handle.h"
-#include "util/terminal_handoff.h"
 
 namespace app {
 
@@ -31,7 +30,10 @@ constexpr int kFirstScriptWindow = 4;
 constexpr int kDefaultColumns = 80;
 constexpr int kDefaultRows = 25;
 
-struct AppState : lisp::Host {
+// The program's state; as the built-ins' host it also offers what they ask
+// of the program (the feedback of long file operations and the terminal's
+// hand-off, while the screen is open).
+struct AppState : builtins::BuiltinHost {
     std::array<std::unique_ptr<screen::Window>, kWindowCount> window_table;
     panels::PanelSet panel_set;
     int active_panel = 0;
@@ -43,12 +45,6 @@ struct AppState : lisp::Host {
     std::string exe_directory;   // with a trailing '/', or empty
     InterruptWatch interrupt_watch;  // Ctrl-G for the command that runs
     PromptHistory prompt_history;    // the prompts' texts, kept across runs
-    // The keys and the screen of a long file operation, while the screen
-    // is open (nullptr: none); not owned.
-    OperationFeedback* operation_feedback = nullptr;
-    // The terminal's hand-off to a program that uses it, while the screen
-    // is open (nullptr: none); not owned.
-    util::TerminalHandoff* terminal_handoff = nullptr;
     // The status line under the panels, when the layout has one; not a
     // window scripts can name.
     std::unique_ptr<screen::Window> status_window;

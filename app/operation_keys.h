@@ -4,11 +4,11 @@
 // once.
 #pragma once
 
-#include "app/operation_feedback.h"
+#include "builtins/operation_feedback.h"
 
 namespace app {
 
-class OperationKeys : public OperationFeedback {
+class OperationKeys : public builtins::OperationFeedback {
 public:
     bool stop_typed() override;
     void show_now() override;

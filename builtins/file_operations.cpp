@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "builtins/builtin_host.h"
 #include "builtins/os_error.h"
 #include "fileops/file_operations.h"
 #include "fileops/make_directories.h"
@@ -92,7 +92,7 @@ public:
     void progress(const fileops::Progress& progress) override;
     bool stop_requested() override {
         if (interpreter_.unwinding) return true;
-        app::OperationFeedback* feedback = app::state_of(interpreter_).operation_feedback;
+        OperationFeedback* feedback = host_of(interpreter_).operation_feedback;
         return feedback && feedback->stop_typed();
     }
 
@@ -144,7 +144,7 @@ void LispObserver::progress(const fileops::Progress& progress) {
     arguments.append(lisp::make_integer(clamped(progress.bytes_total / 1024)));
     if (arguments.failed()) return;
     lisp::apply(interpreter_, progress_, arguments.list(), 5, false);
-    if (app::OperationFeedback* feedback = app::state_of(interpreter_).operation_feedback) feedback->show_now();
+    if (OperationFeedback* feedback = host_of(interpreter_).operation_feedback) feedback->show_now();
 }
 
 // (DONE SKIPPED FAILED STOPPED NOT-DONE): NOT-DONE holds the entries as

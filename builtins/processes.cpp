@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
+#include "builtins/builtin_host.h"
 #include "builtins/family.h"
 #include "builtins/file_messages.h"
 #include "builtins/os_error.h"
@@ -50,7 +50,7 @@ util::LaunchOptions options_for(util::LaunchMode mode) {
 // is being captured.
 util::LaunchResult run_in_foreground(LispInterpreter& interpreter, const std::vector<std::string>& argv) {
     std::optional<util::ScopedTerminalHandoff> handoff;
-    if (!OutputCapture::active()) handoff.emplace(app::state_of(interpreter).terminal_handoff);
+    if (!OutputCapture::active()) handoff.emplace(host_of(interpreter).terminal_handoff);
     return util::launch_program(argv, options_for(util::LaunchMode::Wait));
 }
 
@@ -115,7 +115,7 @@ int replace_process(LispInterpreter& interpreter, const std::vector<std::string>
     vector.push_back(nullptr);
     OutputCapture::suspend_all();
     std::fflush(nullptr);
-    util::TerminalHandoff* handoff = app::state_of(interpreter).terminal_handoff;
+    util::TerminalHandoff* handoff = host_of(interpreter).terminal_handoff;
     if (handoff) handoff->leave();
     execvp(vector[0], vector.data());
     int error = errno;

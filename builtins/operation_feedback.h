@@ -1,12 +1,12 @@
 // What a long file operation needs from the program around it: whether
 // the user typed a key that stops it (Esc or Ctrl-G), and the screen
-// brought up to date once its progress has been drawn. The running
-// program's state holds it while the screen is open; without one (--batch)
-// nothing stops an operation but its own questions, and there is no
-// screen.
+// brought up to date once its progress has been drawn. The program offers
+// it through its host (builtin_host.h) while the screen is open; without
+// one (--batch) nothing stops an operation but its own questions, and
+// there is no screen.
 #pragma once
 
-namespace app {
+namespace builtins {
 
 class OperationFeedback {
 public:
@@ -17,4 +17,4 @@ public:
     virtual void show_now() = 0;
 };
 
-}  // namespace app
+}  // namespace builtins
