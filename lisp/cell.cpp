@@ -146,6 +146,7 @@ Cell* make_cons(Cell* head, Cell* tail) {
     if (!cell) return nullptr;
     cell->type = CellType::Cons;
     cell->mark = 0;
+    cell->form_length = 0;
     cell->car = head;
     cell->cdr = tail;
     return cell;

@@ -9,6 +9,9 @@
 //   given back by the collector.
 // - A Symbol cell also points at the interned record of its name (see
 //   symbol.h); null only when that record could not be made.
+// - The cdr of a cons is set while the list is built and never changed
+//   afterwards (built-ins that rearrange a list do it on their own copy), so
+//   a form's number of arguments may be noted in its cons (form_length).
 // - Cells are freed only by the collector, which runs between key commands,
 //   never during an evaluation: a cell held only by a native frame is safe.
 // - A cell of mark kArgumentMark belongs to the argument frame of one call
@@ -36,6 +39,9 @@ struct Symbol;
 struct Cell {
     CellType type;
     std::uint8_t mark;  // 0 unmarked, 1 marked by the collector or permanent, or kArgumentMark
+    // A cons evaluated as a form: 1 + the number of its arguments, noted by
+    // the evaluator (0 until then, and for more than 254).
+    std::uint8_t form_length;
     union {
         Cell* car;
         char* text;

@@ -20,36 +20,34 @@ namespace lisp {
 
 namespace {
 
-// Bounds the native recursion of eval. The outermost evaluation also clears
-// a pending unwind, on entry and on exit, and notes where its frame is.
-class EvalFrame {
-public:
-    explicit EvalFrame(LispInterpreter& interpreter) : interpreter_(interpreter) {
-        if (interpreter_.eval_depth == 0) {
-            interpreter_.unwinding = false;
-            interpreter_.eval_stack_base = static_cast<const char*>(__builtin_frame_address(0));
-        }
-        ++interpreter_.eval_depth;
-    }
-    ~EvalFrame() {
-        if (--interpreter_.eval_depth == 0) interpreter_.unwinding = false;
-    }
-    EvalFrame(const EvalFrame&) = delete;
-    EvalFrame& operator=(const EvalFrame&) = delete;
+// Nesting. The depth of the form being evaluated (1 for the outermost) is
+// passed down the evaluator's own recursion; interpreter.eval_depth holds
+// the depth of the form whose handler runs (0 outside any evaluation), for
+// the evaluations that handler starts through eval and apply.
 
-private:
-    LispInterpreter& interpreter_;
-};
+// Whether the native stack has grown below the floor the outermost
+// evaluation set (it grows downwards). By the frame address, not a
+// local's: the sanitizers may keep locals elsewhere. Out of line, as
+// reading the frame address costs a function a frame pointer.
+[[gnu::noinline]] bool below_stack_floor(const LispInterpreter& interpreter) {
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < interpreter.eval_stack_floor;
+}
 
-// True when this evaluation is nested too deeply, by count or by the stack
-// its frames take (the frame address, not a local's: the sanitizers may
-// keep locals elsewhere). The stack grows downwards.
-bool nested_too_deeply(const LispInterpreter& interpreter) {
-    if (interpreter.eval_depth > kMaxEvalDepth) return true;
-    if (!interpreter.eval_stack_base) return false;
-    auto base = reinterpret_cast<std::uintptr_t>(interpreter.eval_stack_base);
-    auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    return here < base && base - here > static_cast<std::uintptr_t>(interpreter.eval_stack_limit);
+// Nesting is looked at once per this many levels, at the depths one above
+// a multiple of it: far less than the room left below the floor is taken
+// in between, and every deeper form is nested in one at the first depth
+// past the count (a multiple of it plus one).
+constexpr int kLevelsBetweenStackChecks = 16;
+static_assert(kMaxEvalDepth % kLevelsBetweenStackChecks == 0);
+
+[[gnu::always_inline]] inline bool nesting_checked_at(int depth) {
+    return static_cast<unsigned>(depth) % kLevelsBetweenStackChecks == 1;
+}
+
+// True when a form at depth is nested too deeply, by count or by the
+// native stack its frames take (frames differ in size between builds).
+[[gnu::always_inline]] inline bool nested_too_deeply(const LispInterpreter& interpreter, int depth) {
+    return nesting_checked_at(depth) && (depth > kMaxEvalDepth || below_stack_floor(interpreter));
 }
 
 [[gnu::noinline]] void ask_interrupt_source(LispInterpreter& interpreter) {
@@ -58,9 +56,10 @@ bool nested_too_deeply(const LispInterpreter& interpreter) {
         stop_evaluation(interpreter, kInterruptedMessage);
 }
 
-// Asks the interrupt source, once per kStepsBetweenInterruptChecks calls;
-// the count alone stays inline in every step.
-inline void count_step(LispInterpreter& interpreter) {
+// Counts one step of evaluation (every cell other than nil that is
+// evaluated is one) and asks the interrupt source once per
+// kStepsBetweenInterruptChecks steps; the count alone stays inline.
+[[gnu::always_inline]] inline void count_step(LispInterpreter& interpreter) {
     if (--interpreter.steps_until_interrupt_check > 0) [[likely]]
         return;
     ask_interrupt_source(interpreter);
@@ -69,136 +68,180 @@ inline void count_step(LispInterpreter& interpreter) {
 // The value bound to a symbol, or nil with a message when there is none.
 [[gnu::always_inline]] inline Cell* symbol_value(LispInterpreter& interpreter, const Cell* symbol) {
     Binding* binding = interpreter.variables().find(symbol_of(symbol));
-    if (!binding) {
+    if (!binding) [[unlikely]] {
         lisp_message(1, "lisp:: Undefined variable: %s\n", symbol->text);
         return nullptr;
     }
     return VariableTable::value(binding);
 }
 
-// The value of one argument of a call. Strings, integers and variables
-// skip the rest of eval's bookkeeping (a hook's arguments are mostly
-// literals and its parameters). They still count as a step; inside an
-// evaluation nothing else changes, as the caller looks for an unwinding
-// once all arguments are in.
-[[gnu::always_inline]] inline Cell* evaluate_argument(LispInterpreter& interpreter, Cell* x) {
-    if (x && interpreter.eval_depth > 0) {
-        switch (x->type) {
-        case CellType::String:
-        case CellType::Integer: count_step(interpreter); return x;
-        case CellType::Symbol:
-            count_step(interpreter);
-            return interpreter.unwinding ? nullptr : symbol_value(interpreter, x);
-        default: break;
-        }
-    }
-    return eval(interpreter, x);
+Cell* evaluate_form(LispInterpreter& interpreter, Cell* form, int depth);
+
+// The number of a form's arguments: counted the first time, then kept in
+// the form (its list never changes, see cell.h). A form needs it before
+// anything else, and counting costs every form a loop whose end differs
+// from form to form.
+[[gnu::always_inline]] inline int argument_count(Cell* form) {
+    if (form->form_length != 0) [[likely]]
+        return form->form_length - 1;
+    int count = list_length(form->cdr);
+    if (count < 255) form->form_length = static_cast<std::uint8_t>(count + 1);
+    return count;
 }
 
-// A short list of what one call holds (its argument values, its parameter
-// bindings); the usual few stay on the stack.
-template <typename T>
-class CallList {
-public:
-    void push_back(T item) {
-        if (count_ < inline_.size()) inline_[count_] = item;
-        else more_.push_back(item);
-        ++count_;
+// The value of x (not nil) inside an evaluation, x being at depth.
+[[gnu::always_inline]] inline Cell* evaluate(LispInterpreter& interpreter, Cell* x, int depth) {
+    if (x->type == CellType::Cons) return evaluate_form(interpreter, x, depth);
+    count_step(interpreter);
+    if (interpreter.unwinding) return nullptr;
+    switch (x->type) {
+    case CellType::String:
+    case CellType::Integer: return x;
+    case CellType::Symbol: return symbol_value(interpreter, x);
+    case CellType::Cons:
+    case CellType::Error: break;
     }
-    T operator[](std::size_t i) const { return i < inline_.size() ? inline_[i] : more_[i - inline_.size()]; }
-    std::size_t size() const { return count_; }
+    lisp_message(1, "lisp:: Internal error. Invalid list.\n");
+    return nullptr;
+}
 
-private:
-    std::array<T, 8> inline_;
-    std::size_t count_ = 0;
-    std::vector<T> more_;
+// The value of one argument of a call, at depth. Strings, integers and
+// variables skip the rest of eval's bookkeeping (a hook's arguments are
+// mostly literals and its parameters): they count their step, and nothing
+// else changes for them, as the caller looks for an unwinding once all
+// arguments are in.
+[[gnu::always_inline]] inline Cell* evaluate_argument(LispInterpreter& interpreter, Cell* x, int depth) {
+    if (!x) return nullptr;
+    switch (x->type) {
+    case CellType::String:
+    case CellType::Integer: count_step(interpreter); return x;
+    case CellType::Symbol:
+        count_step(interpreter);
+        return interpreter.unwinding ? nullptr : symbol_value(interpreter, x);
+    case CellType::Cons: return evaluate_form(interpreter, x, depth);
+    case CellType::Error: break;
+    }
+    return evaluate(interpreter, x, depth);
+}
+
+// How a call gets its arguments: still to be evaluated (a form's at
+// depth, or from native code at interpreter.eval_depth: they and the body
+// are evaluated one level deeper), or as they are (from native code, depth
+// being interpreter.eval_depth).
+struct CallSite {
+    bool evaluate;
+    int depth;
 };
 
-// Out of line: its frame is large, and every call of a built-in would pay
-// for it in call_function.
-[[gnu::noinline]] Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args, int count,
-                                           bool evaluate) {
-    CallList<Cell*> values;
-    for (int i = 0; i < count; ++i, args = cdr(args))
-        values.push_back(evaluate ? evaluate_argument(interpreter, car(args)) : car(args));
-    // Arguments cut short by an unwinding are not a call.
-    if (interpreter.unwinding) return nullptr;
+// Evaluates the forms of a body in order; the value of the last.
+[[gnu::always_inline]] inline Cell* evaluate_body(LispInterpreter& interpreter, Cell* body, CallSite site) {
+    if (!site.evaluate) return eval_body(interpreter, body);
+    Cell* result = nullptr;
+    for (; is_cons(body); body = body->cdr) result = body->car ? evaluate(interpreter, body->car, site.depth + 1) : nullptr;
+    return result;
+}
 
+// The values of a call's arguments, in order, into values.
+[[gnu::always_inline]] inline void gather_values(LispInterpreter& interpreter, Cell** values, Cell* args, int count,
+                                                 CallSite site) {
+    if (!site.evaluate) {
+        for (int i = 0; i < count; ++i, args = cdr(args)) values[i] = car(args);
+        return;
+    }
+    for (int i = 0; i < count; ++i, args = args->cdr) values[i] = evaluate_argument(interpreter, args->car, site.depth + 1);
+}
+
+// Binds the parameters of lambda to the values in order (nil where values
+// run out), evaluates the body and unbinds them again.
+[[gnu::always_inline]] inline Cell* run_lambda(LispInterpreter& interpreter, Cell* lambda, Cell* const* values,
+                                               int count, CallSite site) {
     VariableTable& variables = interpreter.variables();
     int level = ++interpreter.depth;
     Cell* parameters = car(lambda);
     int position = 0;
-    // Removed as the call returns: exactly these, without looking their
-    // names up again.
-    CallList<Binding*> bindings;
     for (Cell* p = parameters; is_cons(p); p = p->cdr, ++position) {
         if (!is_symbol(p->car)) {
             lisp_message(1, "%s", msg::kFuncallBadParameter.c_str());
             continue;
         }
         Binding* binding = variables.add(symbol_of(p->car), level);
-        binding->value = position < count ? values[static_cast<std::size_t>(position)] : nullptr;
-        bindings.push_back(binding);
+        binding->value = position < count ? values[position] : nullptr;
     }
     int saved_frame = variables.set_frame_level(level);
-    Cell* result = eval_body(interpreter, cdr(lambda));
-    for (std::size_t i = 0; i < bindings.size(); ++i) variables.remove(bindings[i]);
+    Cell* result = evaluate_body(interpreter, cdr(lambda), site);
+    // Every binding made inside the body is gone by now, and a global one
+    // goes below these: each parameter's binding is the newest of its name.
+    for (Cell* p = parameters; is_cons(p); p = p->cdr)
+        if (is_symbol(p->car)) variables.remove_newest(symbol_of(p->car));
     variables.set_frame_level(saved_frame);
     --interpreter.depth;
     return result;
 }
 
-// The evaluated arguments of one call as a list outside the pool, for a
-// handler that only borrows its list: it lives as long as the call.
-class BorrowedArguments {
-public:
-    BorrowedArguments(LispInterpreter& interpreter, Cell* args, int count) {
-        Cell* cells = inline_.data();
-        if (count > static_cast<int>(inline_.size())) {
-            heap_.resize(static_cast<std::size_t>(count));
-            cells = heap_.data();
-        }
-        for (int i = 0; i < count; ++i, args = cdr(args)) {
-            Cell& node = cells[i];
-            node.type = CellType::Cons;
-            node.mark = 1;
-            node.car = evaluate_argument(interpreter, car(args));
-            node.cdr = i + 1 < count ? &cells[i + 1] : nullptr;
-        }
-        list_ = count > 0 ? cells : nullptr;
+// Calls with more arguments than kFewValues keep their values on the heap.
+constexpr int kFewValues = 8;
+
+[[gnu::noinline]] Cell* call_user_function_with_many(LispInterpreter& interpreter, Cell* lambda, Cell* args,
+                                                     int count, CallSite site) {
+    std::vector<Cell*> values(static_cast<std::size_t>(count));
+    gather_values(interpreter, values.data(), args, count, site);
+    if (interpreter.unwinding) return nullptr;
+    return run_lambda(interpreter, lambda, values.data(), count, site);
+}
+
+[[gnu::always_inline]] inline Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args,
+                                                       int count, CallSite site) {
+    if (count > kFewValues) return call_user_function_with_many(interpreter, lambda, args, count, site);
+    Cell* values[kFewValues];
+    gather_values(interpreter, values, args, count, site);
+    // Arguments cut short by an unwinding are not a call.
+    if (interpreter.unwinding) return nullptr;
+    return run_lambda(interpreter, lambda, values, count, site);
+}
+
+// The evaluated arguments of one call at depth linked into a list in cells
+// (count of them), for a handler that only borrows its list: it lives as
+// long as the call.
+[[gnu::always_inline]] inline Cell* link_arguments(LispInterpreter& interpreter, Cell* cells, Cell* args, int count,
+                                                   int depth) {
+    for (int i = 0; i < count; ++i, args = args->cdr) {
+        Cell& node = cells[i];
+        node.type = CellType::Cons;
+        node.mark = 1;
+        node.form_length = 0;
+        node.car = evaluate_argument(interpreter, args->car, depth + 1);
+        node.cdr = &cells[i + 1];
     }
-    BorrowedArguments(const BorrowedArguments&) = delete;
-    BorrowedArguments& operator=(const BorrowedArguments&) = delete;
-    Cell* list() const { return list_; }
+    if (count == 0) return nullptr;
+    cells[count - 1].cdr = nullptr;
+    return cells;
+}
 
-private:
-    // Room for the longest lists calls usually have (a suffix test with a
-    // dozen suffixes); not cleared: every cell of the list is written.
-    std::array<Cell, 16> inline_;
-    std::vector<Cell> heap_;
-    Cell* list_ = nullptr;
-};
-
-// What a call of a built-in needs of its entry: a copy, since a handler
-// may define functions and so move the table's entries.
+// What a call of a built-in needs of its entry, taken before its arguments
+// are evaluated (they may define the name anew).
 struct Callee {
     Handler handler;
     unsigned traits;
     const char* usage;
 };
 
-// The handler's answer, with the row's usage text the one a failed
-// argument check reports.
-[[gnu::always_inline]] inline Cell* run_handler(LispInterpreter& interpreter, const Callee& callee, Cell* args, int count) {
-    const char* outer = std::exchange(interpreter.running_usage, callee.usage);
+// The handler's answer. While it runs, its row's usage text is the one a
+// failed argument check reports, and the evaluations it starts are nested
+// in its call at depth.
+[[gnu::always_inline]] inline Cell* run_handler(LispInterpreter& interpreter, const Callee& callee, Cell* args,
+                                                int count, int depth) {
+    const char* outer_usage = std::exchange(interpreter.running_usage, callee.usage);
+    int outer_depth = std::exchange(interpreter.eval_depth, depth);
     Cell* answer = callee.handler(interpreter, args, count);
-    interpreter.running_usage = outer;
+    interpreter.eval_depth = outer_depth;
+    interpreter.running_usage = outer_usage;
     return answer;
 }
 
 // The handler's answer to the evaluated arguments, noting where the traced
 // text went among them.
-[[gnu::noinline]] Cell* traced_call(LispInterpreter& interpreter, const Callee& callee, Cell* values, int count) {
+[[gnu::noinline]] Cell* traced_call(LispInterpreter& interpreter, const Callee& callee, Cell* values, int count,
+                                    int depth) {
     TextTrace& trace = *interpreter.text_trace;
     bool tested = false;
     int position = 0;
@@ -207,7 +250,7 @@ struct Callee {
         if (position == 0 && (callee.traits & kTestsEndings)) tested = true;
         else trace.seen = true;
     }
-    Cell* answer = run_handler(interpreter, callee, values, count);
+    Cell* answer = run_handler(interpreter, callee, values, count, depth);
     if (tested) {
         EndingTest test;
         for (Cell* ending = cdr(values); is_cons(ending); ending = ending->cdr) {
@@ -220,19 +263,20 @@ struct Callee {
     return answer;
 }
 
-[[gnu::always_inline]] inline Cell* call_handler(LispInterpreter& interpreter, const Callee& callee, Cell* values, int count) {
+[[gnu::always_inline]] inline Cell* call_handler(LispInterpreter& interpreter, const Callee& callee, Cell* values,
+                                                 int count, int depth) {
     if (interpreter.text_trace) [[unlikely]]
-        return traced_call(interpreter, callee, values, count);
-    return run_handler(interpreter, callee, values, count);
+        return traced_call(interpreter, callee, values, count, depth);
+    return run_handler(interpreter, callee, values, count, depth);
 }
 
 // The evaluated arguments in a fresh list of pool cells, for a handler
 // that may keep it.
 [[gnu::noinline]] Cell* call_with_fresh_list(LispInterpreter& interpreter, const Callee& callee, Cell* args,
-                                             int count) {
+                                             int count, int depth) {
     ListBuilder values;
-    for (int i = 0; i < count; ++i, args = cdr(args)) {
-        Cell* value = evaluate_argument(interpreter, car(args));
+    for (int i = 0; i < count; ++i, args = args->cdr) {
+        Cell* value = evaluate_argument(interpreter, args->car, depth + 1);
         // The list holds a copy of a hook's text (see lasting_value).
         if (interpreter.text_trace && value == interpreter.text_trace->text) [[unlikely]]
             interpreter.text_trace->seen = true;
@@ -245,21 +289,50 @@ struct Callee {
         lisp_message(1, "lisp:: Memory exhasted.\n");
         return nullptr;
     }
-    return call_handler(interpreter, callee, values.list(), count);
+    return call_handler(interpreter, callee, values.list(), count, depth);
 }
 
-[[gnu::always_inline]] inline Cell* call_builtin(LispInterpreter& interpreter, const Callee& callee, Cell* args, int count, bool evaluate) {
-    if (!evaluate) return run_handler(interpreter, callee, args, count);
-    if (!(callee.traits & kBorrowsArguments)) return call_with_fresh_list(interpreter, callee, args, count);
-    BorrowedArguments values(interpreter, args, count);
+// Room for the longest lists calls usually have (a suffix test with a
+// dozen suffixes); the cells are not cleared: each one is written.
+constexpr int kManyArguments = 16;
+
+[[gnu::noinline]] Cell* call_borrowing_many(LispInterpreter& interpreter, const Callee& callee, Cell* args,
+                                            int count, int depth) {
+    std::array<Cell, kManyArguments> cells;
+    std::vector<Cell> more;
+    Cell* room = cells.data();
+    if (count > kManyArguments) {
+        more.resize(static_cast<std::size_t>(count));
+        room = more.data();
+    }
+    Cell* values = link_arguments(interpreter, room, args, count, depth);
     if (interpreter.unwinding) return nullptr;
-    return call_handler(interpreter, callee, values.list(), count);
+    return call_handler(interpreter, callee, values, count, depth);
+}
+
+// The usual calls have few arguments: their list stays in the frame of
+// the form's evaluation.
+constexpr int kFewArguments = 3;
+
+[[gnu::always_inline]] inline Cell* call_borrowing(LispInterpreter& interpreter, const Callee& callee, Cell* args,
+                                                   int count, int depth) {
+    if (count > kFewArguments) return call_borrowing_many(interpreter, callee, args, count, depth);
+    Cell cells[kFewArguments];
+    Cell* values = link_arguments(interpreter, cells, args, count, depth);
+    if (interpreter.unwinding) return nullptr;
+    return call_handler(interpreter, callee, values, count, depth);
+}
+
+[[gnu::always_inline]] inline Cell* call_builtin(LispInterpreter& interpreter, const Callee& callee, Cell* args,
+                                                 int count, CallSite site) {
+    if (!site.evaluate) return run_handler(interpreter, callee, args, count, site.depth);
+    if (!(callee.traits & kBorrowsArguments)) return call_with_fresh_list(interpreter, callee, args, count, site.depth);
+    return call_borrowing(interpreter, callee, args, count, site.depth);
 }
 
 // Calls the function of entry, named name.
-[[gnu::always_inline]] inline Cell* call_function(LispInterpreter& interpreter, const FunctionEntry* found, const char* name,
-                                                Cell* args, int count,
-                    bool evaluate) {
+[[gnu::always_inline]] inline Cell* call_function(LispInterpreter& interpreter, const FunctionEntry* found,
+                                                  const char* name, Cell* args, int count, CallSite site) {
     if (!found) {
         lisp_message(1, "lisp: Undefined function: %s\n", name);
         return nullptr;
@@ -269,19 +342,21 @@ struct Callee {
         lisp_message(1, "lisp: Unmatch number of parameters (%s ...)\n", name);
         return nullptr;
     }
-    if (entry.kind == FunctionKind::UserFunction)
-        return call_user_function(interpreter, entry.lambda, args, count, evaluate);
+    if (entry.kind == FunctionKind::UserFunction) return call_user_function(interpreter, entry.lambda, args, count, site);
     // A user function's own calls answer for it.
     if (!(entry.traits & kRepeatable)) note_world_change();
-    Callee callee{entry.handler, entry.traits, entry.usage};
-    if (entry.kind == FunctionKind::SpecialForm) return run_handler(interpreter, callee, args, count);
-    return call_builtin(interpreter, callee, args, count, evaluate);
+    const Callee& callee{entry.handler, entry.traits, entry.usage};
+    if (entry.kind == FunctionKind::SpecialForm) return run_handler(interpreter, callee, args, count, site.depth);
+    return call_builtin(interpreter, callee, args, count, site);
 }
 
-[[gnu::always_inline]] inline Cell* apply_symbol(LispInterpreter& interpreter, const Cell* function, Cell* args, int count, bool evaluate) {
+// Calls the function named by a symbol with the values in args, from a
+// handler.
+[[gnu::always_inline]] inline Cell* apply_symbol(LispInterpreter& interpreter, const Cell* function, Cell* args,
+                                                 int count) {
     if (interpreter.unwinding) return nullptr;
     return call_function(interpreter, FunctionTable::entry_of(symbol_of(function)), function->text, args, count,
-                         evaluate);
+                         {false, interpreter.eval_depth});
 }
 
 // The frame of the native call about to be made: one per level of such
@@ -379,48 +454,162 @@ Cell* bi_mapcar(LispInterpreter& interpreter, Cell* args, int) {
     Cell* copy = copy_tree(car(cdr(args)));
     if (!is_cons(copy)) return nullptr;
     for (Cell* node = copy; is_cons(node); node = node->cdr) {
-        Cell* result = apply_symbol(interpreter, function, make_cons(node->car, nullptr), 1, false);
+        Cell* result = apply_symbol(interpreter, function, make_cons(node->car, nullptr), 1);
         node->car = copy_tree(result);
     }
     return copy;
+}
+
+// The calls of a form at depth, one kind of function each; the value of
+// a form stopped part-way is nil.
+[[gnu::noinline]] Cell* evaluate_lambda_call(LispInterpreter& interpreter, const FunctionEntry& entry, Cell* args,
+                                             int count, int depth) {
+    Cell* result = call_user_function(interpreter, entry.lambda, args, count, {true, depth});
+    return interpreter.unwinding ? nullptr : result;
+}
+
+[[gnu::noinline]] Cell* evaluate_special_call(LispInterpreter& interpreter, const FunctionEntry& entry, Cell* args,
+                                              int count, int depth) {
+    if (!(entry.traits & kRepeatable)) note_world_change();
+    Cell* result = run_handler(interpreter, {entry.handler, entry.traits, entry.usage}, args, count, depth);
+    return interpreter.unwinding ? nullptr : result;
+}
+
+[[gnu::noinline]] Cell* evaluate_builtin_call(LispInterpreter& interpreter, const FunctionEntry& entry, Cell* args,
+                                              int count, int depth) {
+    if (!(entry.traits & kRepeatable)) note_world_change();
+    Cell* result = call_builtin(interpreter, {entry.handler, entry.traits, entry.usage}, args, count, {true, depth});
+    return interpreter.unwinding ? nullptr : result;
+}
+
+[[gnu::noinline]] Cell* report_cannot_evaluate(Cell* form) {
+    lisp_message(1, "lisp: Can't evaluate\n");
+    print_tree(form, 0);
+    return nullptr;
+}
+
+[[gnu::noinline]] Cell* report_undefined_function(const Cell* head) {
+    lisp_message(1, "lisp: Undefined function: %s\n", head->text);
+    return nullptr;
+}
+
+[[gnu::noinline]] Cell* report_argument_count(const Cell* head) {
+    lisp_message(1, "lisp: Unmatch number of parameters (%s ...)\n", head->text);
+    return nullptr;
+}
+
+// The call a form at depth makes to entry, the function its head names:
+// each path ends in a call that is the last thing done, so the common one
+// costs no frame.
+[[gnu::always_inline]] inline Cell* call_named(LispInterpreter& interpreter, Cell* form, const FunctionEntry* entry,
+                                               int depth) {
+    if (!entry) [[unlikely]]
+        return report_undefined_function(form->car);
+    int count = argument_count(form);
+    if (entry->arity != kAnyArity && count != entry->arity) [[unlikely]]
+        return report_argument_count(form->car);
+    switch (entry->kind) {
+    case FunctionKind::UserFunction: return evaluate_lambda_call(interpreter, *entry, form->cdr, count, depth);
+    case FunctionKind::SpecialForm: return evaluate_special_call(interpreter, *entry, form->cdr, count, depth);
+    case FunctionKind::Builtin: break;
+    }
+    return evaluate_builtin_call(interpreter, *entry, form->cdr, count, depth);
+}
+
+// A form whose head has no record of its name yet: out of line, so that
+// the common path makes no call that returns to it.
+[[gnu::noinline]] Cell* call_named_late(LispInterpreter& interpreter, Cell* form, int depth) {
+    return call_named(interpreter, form, FunctionTable::entry_of(late_symbol_of(form->car)), depth);
+}
+
+// The call a form at depth makes, its checks done.
+[[gnu::always_inline]] inline Cell* dispatch_form(LispInterpreter& interpreter, Cell* form, int depth) {
+    Cell* head = form->car;
+    if (!is_symbol(head)) [[unlikely]]
+        return report_cannot_evaluate(form);
+    if (!head->symbol) [[unlikely]]
+        return call_named_late(interpreter, form, depth);
+    return call_named(interpreter, form, FunctionTable::entry_of(*head->symbol), depth);
+}
+
+// A form whose steps call for asking the interrupt source, or whose depth
+// for a look at the native stack.
+[[gnu::noinline]] Cell* evaluate_form_checked(LispInterpreter& interpreter, Cell* form, int depth) {
+    if (interpreter.steps_until_interrupt_check <= 0) ask_interrupt_source(interpreter);
+    if (interpreter.unwinding) return nullptr;
+    if (nested_too_deeply(interpreter, depth)) {
+        stop_evaluation(interpreter, "lisp: Evaluation nested too deeply; the command was stopped.\n");
+        return nullptr;
+    }
+    return dispatch_form(interpreter, form, depth);
+}
+
+// The value of a form (a list) at depth: the call of the function its
+// first element names. The form counts as one step.
+[[gnu::noinline]] Cell* evaluate_form(LispInterpreter& interpreter, Cell* form, int depth) {
+    if (--interpreter.steps_until_interrupt_check <= 0 || interpreter.unwinding || nesting_checked_at(depth)) [[unlikely]]
+        return evaluate_form_checked(interpreter, form, depth);
+    return dispatch_form(interpreter, form, depth);
+}
+
+// The outermost evaluation clears a pending unwind, on entry and on exit,
+// and sets the floor of the native stack the nested ones may use (from
+// its frame at base).
+void begin_outermost(LispInterpreter& interpreter, const void* base) {
+    interpreter.unwinding = false;
+    auto here = reinterpret_cast<std::uintptr_t>(base);
+    auto limit = static_cast<std::uintptr_t>(interpreter.eval_stack_limit);
+    interpreter.eval_stack_floor = here > limit ? here - limit : 0;
+}
+
+[[gnu::noinline]] Cell* evaluate_outermost(LispInterpreter& interpreter, Cell* x) {
+    begin_outermost(interpreter, __builtin_frame_address(0));
+    Cell* result = evaluate(interpreter, x, 1);
+    interpreter.unwinding = false;
+    return result;
+}
+
+// A call whose arguments are still to be evaluated, made from native code
+// outside any evaluation: the call is one outermost evaluation, whose
+// arguments and body are at depth 1.
+[[gnu::noinline]] Cell* apply_outermost(LispInterpreter& interpreter, const FunctionEntry* entry, const char* name,
+                                        Cell* args, int count) {
+    begin_outermost(interpreter, __builtin_frame_address(0));
+    Cell* result = call_function(interpreter, entry, name, args, count, {true, 0});
+    interpreter.unwinding = false;
+    return result;
+}
+
+// The list's elements followed by nils up to count, in a fresh list (nil
+// when the pool has no room for it).
+Cell* padded(Cell* list, int count) {
+    ListBuilder elements;
+    for (int i = 0; i < count; ++i, list = cdr(list)) elements.append(car(list));
+    return elements.failed() ? nullptr : elements.list();
 }
 
 }  // namespace
 
 Cell* eval(LispInterpreter& interpreter, Cell* x) {
     if (!x) return nullptr;
-    EvalFrame frame(interpreter);
-    count_step(interpreter);
-    if (interpreter.unwinding) return nullptr;
-    switch (x->type) {
-    case CellType::String:
-    case CellType::Integer: return x;
-    case CellType::Symbol: return symbol_value(interpreter, x);
-    case CellType::Cons:
-        if (nested_too_deeply(interpreter)) {
-            stop_evaluation(interpreter, "lisp: Evaluation nested too deeply; the command was stopped.\n");
-            return nullptr;
-        }
-        if (!is_symbol(x->car)) {
-            lisp_message(1, "lisp: Can't evaluate\n");
-            print_tree(x, 0);
-            return nullptr;
-        }
-        {
-            Cell* result = apply_symbol(interpreter, x->car, x->cdr, list_length(x->cdr), true);
-            // A form stopped part-way has no value.
-            return interpreter.unwinding ? nullptr : result;
-        }
-    case CellType::Error: break;
-    }
-    lisp_message(1, "lisp:: Internal error. Invalid list.\n");
-    return nullptr;
+    if (interpreter.eval_depth == 0) [[unlikely]]
+        return evaluate_outermost(interpreter, x);
+    return evaluate(interpreter, x, interpreter.eval_depth + 1);
 }
 
 Cell* apply(LispInterpreter& interpreter, const char* name, Cell* args, int count, bool evaluate) {
     if (interpreter.unwinding) return nullptr;
     const Symbol* symbol = interpreter.symbols().find(name);
-    return call_function(interpreter, symbol ? FunctionTable::entry_of(*symbol) : nullptr, name, args, count, evaluate);
+    const FunctionEntry* entry = symbol ? FunctionTable::entry_of(*symbol) : nullptr;
+    // Arguments to evaluate are walked as a form's, unchecked: a list from
+    // native code shorter than count gets the nils it stands for.
+    if (evaluate && list_length(args) < count && !(args = padded(args, count))) {
+        lisp_message(1, "lisp:: Memory exhasted.\n");
+        return nullptr;
+    }
+    if (!evaluate) return call_function(interpreter, entry, name, args, count, {false, interpreter.eval_depth});
+    if (interpreter.eval_depth == 0) return apply_outermost(interpreter, entry, name, args, count);
+    return call_function(interpreter, entry, name, args, count, {true, interpreter.eval_depth});
 }
 
 Cell* eval_body(LispInterpreter& interpreter, Cell* body) {

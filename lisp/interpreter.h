@@ -3,6 +3,7 @@
 // around it through its host.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -88,10 +89,11 @@ public:
     // Set when an evaluation must unwind (nesting limit, interrupt): every
     // eval yields nil until the outermost evaluation has returned.
     bool unwinding = false;
-    // Where the outermost evaluation's native frame is: nesting is also
+    // The lowest native stack address an evaluation may reach: the
+    // outermost evaluation's frame less eval_stack_limit. Nesting is also
     // bounded by the native stack it uses, since frames differ in size
     // between builds (the sanitizers make them several times larger).
-    const char* eval_stack_base = nullptr;
+    std::uintptr_t eval_stack_floor = 0;
     // The native stack an evaluation may take: kMaxEvalStackBytes, or half
     // the stack the process has when the user set a smaller one.
     long eval_stack_limit = kMaxEvalStackBytes;

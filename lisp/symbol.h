@@ -22,11 +22,16 @@ namespace lisp {
 struct Binding;
 struct FunctionEntry;
 
+// What evaluation reads of a symbol comes first, in the record's first
+// cache line.
 struct Symbol {
+    // The bindings of the name, linked from the newest through
+    // Binding::older in level order (see variable_table.h); null for none.
+    Binding* newest = nullptr;
+    FunctionEntry* entry = nullptr;  // the function-table entry, null for none
+    Binding* oldest = nullptr;
+    int function = -1;  // that entry's index, -1 for none
     std::string name;
-    std::vector<Binding*> bindings;  // level order, newest last (see variable_table.h)
-    int function = -1;               // function-table index, -1 for none
-    FunctionEntry* entry = nullptr;  // that entry, null for none
 };
 
 class SymbolTable {
@@ -55,9 +60,13 @@ private:
 SymbolTable* current_symbols();
 void set_current_symbols(SymbolTable* symbols);
 
+// The record of the name of a symbol cell made while there was no
+// interpreter (interned now).
+Symbol& late_symbol_of(const Cell* symbol);
+
 // The record of a symbol cell's name.
-inline Symbol& symbol_of(const Cell* symbol) {
-    return symbol->symbol ? *symbol->symbol : *current_symbols()->intern(symbol->text);
+[[gnu::always_inline]] inline Symbol& symbol_of(const Cell* symbol) {
+    return symbol->symbol ? *symbol->symbol : late_symbol_of(symbol);
 }
 
 }  // namespace lisp

@@ -1,7 +1,5 @@
 #include "lisp/variable_table.h"
 
-#include <algorithm>
-
 #include "lisp/limalloc.h"
 #include "lisp/message.h"
 #include "lisp/messages.h"
@@ -14,56 +12,62 @@ constexpr std::size_t kBindingBlock = 256;
 
 VariableTable::VariableTable(SymbolTable& symbols, std::span<const ConstantEntry> constants) : symbols_(symbols) {
     for (const ConstantEntry& row : constants) {
+        Symbol& symbol = *symbols_.intern(row.name);
         Binding* b = new_binding();
-        *b = {symbols_.intern(row.name), 0, VariableKind::Constant, row.value, nullptr};
-        b->symbol->bindings.push_back(b);
+        *b = {&symbol, symbol.newest, 0, VariableKind::Constant, row.value, nullptr};
+        if (!symbol.newest) symbol.oldest = b;
+        symbol.newest = b;
     }
 }
 
 VariableTable::~VariableTable() = default;
 
 Binding* VariableTable::new_binding() {
-    if (free_bindings_.empty()) {
+    if (!free_) {
         binding_blocks_.push_back(std::make_unique<Binding[]>(kBindingBlock));
-        for (std::size_t i = kBindingBlock; i-- > 0;) free_bindings_.push_back(&binding_blocks_.back()[i]);
+        Binding* block = binding_blocks_.back().get();
+        for (std::size_t i = kBindingBlock; i-- > 0;) {
+            block[i].older = free_;
+            free_ = &block[i];
+        }
     }
-    Binding* b = free_bindings_.back();
-    free_bindings_.pop_back();
+    Binding* b = free_;
+    free_ = b->older;
     return b;
 }
 
 Binding* VariableTable::find(std::string_view name) const {
     const Symbol* symbol = symbols_.find(name);
-    return symbol ? visible(*symbol) : nullptr;
+    return symbol ? find(*symbol) : nullptr;
 }
 
-// A call's parameters and a let's variables are the newest bindings of
-// their names: they go on and come off the end.
+// Goes in after (newer than) every binding of a level up to its own: a
+// call's parameters and a let's variables on top, a global one under the
+// local ones.
 Binding* VariableTable::insert(Symbol& symbol, int level) {
+    Binding** place = &symbol.newest;
+    while (*place && (*place)->level > level) place = &(*place)->older;
     Binding* b = new_binding();
-    *b = {&symbol, level, VariableKind::Value, 0, nullptr};
-    auto& run = symbol.bindings;
-    if (run.empty() || run.back()->level <= level) {
-        run.push_back(b);
-    } else {
-        auto position = std::find_if(run.begin(), run.end(), [level](const Binding* other) { return other->level > level; });
-        run.insert(position, b);
-    }
+    *b = {&symbol, *place, level, VariableKind::Value, 0, nullptr};
+    *place = b;
+    if (!b->older) symbol.oldest = b;
     limalloc_account(+1);  // the name copy a table entry owns
     return b;
 }
 
 void VariableTable::remove_inside(Binding* binding) {
-    auto& run = binding->symbol->bindings;
-    if (!run.empty() && run.back() == binding) {
-        run.pop_back();
-    } else {
-        auto it = std::find(run.rbegin(), run.rend(), binding);
-        if (it == run.rend()) return;
-        run.erase(std::next(it).base());
+    Symbol& symbol = *binding->symbol;
+    Binding* newer = nullptr;
+    Binding* b = symbol.newest;
+    while (b && b != binding) {
+        newer = b;
+        b = b->older;
     }
-    limalloc_account(-1);
-    free_bindings_.push_back(binding);
+    if (!b) return;
+    if (newer) newer->older = binding->older;
+    else symbol.newest = binding->older;
+    if (symbol.oldest == binding) symbol.oldest = newer;
+    release(binding);
 }
 
 void VariableTable::set(Binding* binding, Cell* value) {

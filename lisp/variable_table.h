@@ -34,6 +34,7 @@ struct ConstantEntry {
 
 struct Binding {
     Symbol* symbol;
+    Binding* older;  // the next older binding of the name; on the free list, the next free one
     int level;
     VariableKind kind;
     std::int32_t constant;  // Constant
@@ -49,25 +50,36 @@ public:
 
     Binding* find(std::string_view name) const;
     // Inline, as every variable reference asks.
-    Binding* find(const Symbol& symbol) const { return visible(symbol); }
+    [[gnu::always_inline]] Binding* find(const Symbol& symbol) const {
+        Binding* newest = symbol.newest;
+        if (newest && hidden(*newest)) [[unlikely]]
+            return global(symbol);
+        return newest;
+    }
     Binding* add(std::string_view name, int level) { return insert(*symbols_.intern(name), level); }
     // Inline: every call of a user function adds and removes its parameters.
     Binding* add(Symbol& symbol, int level) {
-        std::vector<Binding*>& run = symbol.bindings;
-        if (free_bindings_.empty() || (!run.empty() && run.back()->level > level)) return insert(symbol, level);
-        Binding* b = free_bindings_.back();
-        free_bindings_.pop_back();
-        *b = {&symbol, level, VariableKind::Value, 0, nullptr};
-        run.push_back(b);
+        Binding* newest = symbol.newest;
+        if (!free_ || (newest && newest->level > level)) return insert(symbol, level);
+        Binding* b = free_;
+        free_ = b->older;
+        *b = {&symbol, newest, level, VariableKind::Value, 0, nullptr};
+        if (!newest) symbol.oldest = b;
+        symbol.newest = b;
         limalloc_account(+1);  // the name copy a table entry owns
         return b;
     }
+    // Removes the newest binding of the symbol's name (a construct's own
+    // when it ends).
+    void remove_newest(Symbol& symbol) {
+        if (symbol.newest) remove(symbol.newest);
+    }
     void remove(Binding* binding) {
-        std::vector<Binding*>& run = binding->symbol->bindings;
-        if (run.empty() || run.back() != binding) return remove_inside(binding);
-        run.pop_back();
-        limalloc_account(-1);
-        free_bindings_.push_back(binding);
+        Symbol& symbol = *binding->symbol;
+        if (symbol.newest != binding) return remove_inside(binding);
+        symbol.newest = binding->older;
+        if (!symbol.newest) symbol.oldest = nullptr;
+        release(binding);
     }
 
     // Constant: a fresh integer of its value; Value: the stored cell.
@@ -82,36 +94,44 @@ public:
     int set_frame_level(int level) {
         int previous = frame_level_;
         frame_level_ = level;
+        hiding_below_ = level > 1 ? level : 1;
         return previous;
     }
 
     template <typename Fn>
     void for_each_value(Fn fn) const {
         symbols_.for_each([&fn](const Symbol& symbol) {
-            for (const Binding* b : symbol.bindings)
+            for (const Binding* b = symbol.newest; b; b = b->older)
                 if (b->kind == VariableKind::Value && b->value) fn(b->value);
         });
     }
 
 private:
-    Binding* new_binding();
-    // The binding of a name that the visibility rule lets the current code see.
-    Binding* visible(const Symbol& symbol) const {
-        const std::vector<Binding*>& run = symbol.bindings;
-        if (run.empty()) return nullptr;
-        Binding* newest = run.back();
-        if (frame_level_ <= 1) return newest;
-        if (newest->level >= 1 && newest->level < frame_level_) return run.front()->level == 0 ? run.front() : nullptr;
-        return newest;
+    // Whether the visibility rule hides the binding: it belongs to a
+    // construct outside the innermost user-function call (its level is at
+    // least 1 and below frame_level_; never while frame_level_ <= 1). One
+    // unsigned comparison covers both bounds.
+    bool hidden(const Binding& binding) const {
+        return static_cast<unsigned>(binding.level - 1) < static_cast<unsigned>(hiding_below_ - 1);
     }
+    // The binding a name has where its newest one is hidden: the global
+    // one, if any.
+    static Binding* global(const Symbol& symbol) { return symbol.oldest->level == 0 ? symbol.oldest : nullptr; }
     // A new value binding of the symbol's name at level, in level order.
     Binding* insert(Symbol& symbol, int level);
     void remove_inside(Binding* binding);
+    void release(Binding* binding) {
+        binding->older = free_;
+        free_ = binding;
+        limalloc_account(-1);
+    }
+    Binding* new_binding();
 
     SymbolTable& symbols_;
     std::vector<std::unique_ptr<Binding[]>> binding_blocks_;
-    std::vector<Binding*> free_bindings_;
+    Binding* free_ = nullptr;  // linked through Binding::older
     int frame_level_ = 0;
+    int hiding_below_ = 1;  // frame_level_, at least 1
 };
 
 }  // namespace lisp

@@ -7,6 +7,7 @@
 
 #include "lisp/evaluator.h"
 #include "lisp/function_table.h"
+#include "lisp/reader.h"
 #include "tests/support/lisp_fixture.h"
 
 namespace {
@@ -82,6 +83,19 @@ TEST_F(LispTest, NativeHookCallsPassValuesUnevaluated) {
     EXPECT_EQ(testsupport::show(answer), "(\"x y\")");
     EXPECT_EQ(lisp::call_with_string(*interpreter, "missing-hook", "x"), nullptr);
     EXPECT_EQ(messages(), "lisp: Undefined function: missing-hook\n");
+}
+
+// A native call whose arguments are still forms evaluates them as a form's
+// would be; a list shorter than the count stands for nils.
+TEST_F(LispTest, NativeCallsMayHaveTheirArgumentsEvaluated) {
+    eval("(defun pair (a b) (list b a)) (setq x 5)");
+    lisp::Cell* forms = lisp::read_from_string(*interpreter, "((+ x 1) x)");
+    EXPECT_EQ(testsupport::show(lisp::apply(*interpreter, "pair", forms, 2, true)), "(5 6)");
+    EXPECT_EQ(testsupport::show(lisp::apply(*interpreter, "list", forms, 2, true)), "(6 5)");
+    EXPECT_EQ(testsupport::show(lisp::apply(*interpreter, "list", forms, 3, true)), "(6 5 nil)");
+    EXPECT_EQ(testsupport::show(lisp::apply(*interpreter, "pair", forms, 2, false)), "(x (+ x 1))");
+    EXPECT_EQ(messages(), "");
+    EXPECT_EQ(interpreter->eval_depth, 0);
 }
 
 // The argument cells of hook calls are reused by the next call; what a

@@ -75,6 +75,35 @@ TEST_F(Interrupt, ASourceThatSaysNoChangesNothing) {
     EXPECT_LT(never.checks, 20000 * 20 / lisp::kStepsBetweenInterruptChecks);
 }
 
+// One step is every element other than nil that is evaluated: a form, and
+// each argument a call evaluates (a special form's count only as it
+// evaluates them). A loop that runs form 1024 times asks once per step of
+// its round: 7 for the loop itself, (< i 1024) and (setq i (+ i 1)), and
+// form's steps.
+TEST_F(Interrupt, TheSourceIsAskedOncePerStepsOfEvaluation) {
+    struct Case {
+        const char* form;
+        int steps;
+    };
+    const Case cases[] = {
+        {"1", 1},
+        {"(list 1 \"a\" i)", 4},
+        {"(list nil (+ 1 2))", 4},
+        {"(if (< i 0) 1 2)", 5},
+        {"(quote (1 2 3))", 1},
+        {"(id (id 5))", 5},
+    };
+    run("(defun id (x) x)");
+    for (const Case& c : cases) {
+        CountingSource never(0);
+        interpreter->interrupt_source = &never;
+        interpreter->steps_until_interrupt_check = lisp::kStepsBetweenInterruptChecks;
+        EXPECT_EQ(run(std::string("(setq i 0) (while (< i 1024) (setq i (+ i 1)) ") + c.form + ")"), "nil") << c.form;
+        EXPECT_EQ(messages(), "") << c.form;
+        EXPECT_EQ(never.checks, 7 + c.steps) << c.form;
+    }
+}
+
 TEST_F(Interrupt, RunawayRecursionThroughEveryFormIsStopped) {
     const char* const programs[] = {
         "(defun r (n) (r n)) (r 1)",
