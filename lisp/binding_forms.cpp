@@ -72,8 +72,10 @@ Cell* bi_defvar(LispInterpreter& interpreter, Cell* args, int count) {
 
 // let evaluates every initial value first, outside its variables; let*
 // binds each variable (to nil) before its initial value is evaluated, so
-// that value sees the variables before it and itself as nil.
-Cell* bind_and_run(LispInterpreter& interpreter, Cell* args, bool one_by_one, const char* bad_binding) {
+// that value sees the variables before it and itself as nil. The message
+// is converted only when it is shown: its first conversion builds the code
+// page tables, which a start that never needs them should not pay for.
+Cell* bind_and_run(LispInterpreter& interpreter, Cell* args, bool one_by_one, const util::MessageText& bad_binding) {
     Cell* bindings = car(args);
     std::vector<Cell*> initial;
     if (!one_by_one) {
@@ -87,7 +89,7 @@ Cell* bind_and_run(LispInterpreter& interpreter, Cell* args, bool one_by_one, co
     for (Cell* b = bindings; is_cons(b); b = b->cdr, ++i) {
         Cell* name = binding_name(b->car);
         if (!name) {
-            lisp_message(1, "%s", bad_binding);
+            lisp_message(1, "%s", bad_binding.c_str());
             continue;
         }
         Binding* binding = variables.add(symbol_of(name), level);
@@ -101,11 +103,11 @@ Cell* bind_and_run(LispInterpreter& interpreter, Cell* args, bool one_by_one, co
 }
 
 Cell* bi_let(LispInterpreter& interpreter, Cell* args, int) {
-    return bind_and_run(interpreter, args, false, msg::kLetBadBinding.c_str());
+    return bind_and_run(interpreter, args, false, msg::kLetBadBinding);
 }
 
 Cell* bi_let_star(LispInterpreter& interpreter, Cell* args, int) {
-    return bind_and_run(interpreter, args, true, msg::kLetStarBadBinding.c_str());
+    return bind_and_run(interpreter, args, true, msg::kLetStarBadBinding);
 }
 
 Cell* bi_prog(LispInterpreter& interpreter, Cell* args, int) {
