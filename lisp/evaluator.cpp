@@ -310,17 +310,29 @@ constexpr int kManyArguments = 16;
     return call_handler(interpreter, callee, values, count, depth);
 }
 
-// The usual calls have few arguments: their list stays in the frame of
-// the form's evaluation.
-constexpr int kFewArguments = 3;
+// The usual calls have few arguments (up to three): their list stays in
+// the frame of the form's evaluation.
+// A call of exactly kCount arguments: the count known, their list is
+// linked without a loop.
+template <int kCount>
+[[gnu::always_inline]] inline Cell* call_borrowing_exactly(LispInterpreter& interpreter, const Callee& callee,
+                                                           Cell* args, int depth) {
+    Cell cells[kCount];
+    Cell* values = link_arguments(interpreter, cells, args, kCount, depth);
+    if (interpreter.unwinding) return nullptr;
+    return call_handler(interpreter, callee, values, kCount, depth);
+}
 
 [[gnu::always_inline]] inline Cell* call_borrowing(LispInterpreter& interpreter, const Callee& callee, Cell* args,
                                                    int count, int depth) {
-    if (count > kFewArguments) return call_borrowing_many(interpreter, callee, args, count, depth);
-    Cell cells[kFewArguments];
-    Cell* values = link_arguments(interpreter, cells, args, count, depth);
-    if (interpreter.unwinding) return nullptr;
-    return call_handler(interpreter, callee, values, count, depth);
+    switch (count) {
+    case 0: return call_handler(interpreter, callee, nullptr, 0, depth);
+    case 1: return call_borrowing_exactly<1>(interpreter, callee, args, depth);
+    case 2: return call_borrowing_exactly<2>(interpreter, callee, args, depth);
+    case 3: return call_borrowing_exactly<3>(interpreter, callee, args, depth);
+    default: break;
+    }
+    return call_borrowing_many(interpreter, callee, args, count, depth);
 }
 
 [[gnu::always_inline]] inline Cell* call_builtin(LispInterpreter& interpreter, const Callee& callee, Cell* args,
