@@ -189,12 +189,27 @@ constexpr int kFewValues = 8;
     return run_lambda(interpreter, lambda, values.data(), count, site);
 }
 
+template <int kCount>
+[[gnu::always_inline]] inline Cell* call_user_function_exactly(LispInterpreter& interpreter, Cell* lambda, Cell* args,
+                                                               CallSite site) {
+    Cell* values[kCount];
+    gather_values(interpreter, values, args, kCount, site);
+    // Arguments cut short by an unwinding are not a call.
+    if (interpreter.unwinding) return nullptr;
+    return run_lambda(interpreter, lambda, values, kCount, site);
+}
+
 [[gnu::always_inline]] inline Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args,
                                                        int count, CallSite site) {
+    // The usual counts are known at compile time, and their loops unrolled.
+    switch (count) {
+    case 1: return call_user_function_exactly<1>(interpreter, lambda, args, site);
+    case 2: return call_user_function_exactly<2>(interpreter, lambda, args, site);
+    default: break;
+    }
     if (count > kFewValues) return call_user_function_with_many(interpreter, lambda, args, count, site);
     Cell* values[kFewValues];
     gather_values(interpreter, values, args, count, site);
-    // Arguments cut short by an unwinding are not a call.
     if (interpreter.unwinding) return nullptr;
     return run_lambda(interpreter, lambda, values, count, site);
 }
