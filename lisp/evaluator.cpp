@@ -148,6 +148,7 @@ struct CallSite {
         for (int i = 0; i < count; ++i, args = cdr(args)) values[i] = car(args);
         return;
     }
+#pragma GCC unroll 2
     for (int i = 0; i < count; ++i, args = args->cdr) values[i] = evaluate_argument(interpreter, args->car, site.depth + 1);
 }
 
@@ -219,6 +220,7 @@ template <int kCount>
 // long as the call.
 [[gnu::always_inline]] inline Cell* link_arguments(LispInterpreter& interpreter, Cell* cells, Cell* args, int count,
                                                    int depth) {
+#pragma GCC unroll 3
     for (int i = 0; i < count; ++i, args = args->cdr) {
         Cell& node = cells[i];
         node.type = CellType::Cons;
