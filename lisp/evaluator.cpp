@@ -153,13 +153,16 @@ struct CallSite {
 }
 
 // Binds the parameters of lambda to the values in order (nil where values
-// run out), evaluates the body and unbinds them again.
+// run out), evaluates the body and unbinds them again. The bindings made
+// are noted in bound (room for count of them: a function is called with
+// as many values as it has parameters).
 [[gnu::always_inline]] inline Cell* run_lambda(LispInterpreter& interpreter, Cell* lambda, Cell* const* values,
-                                               int count, CallSite site) {
+                                               Binding** bound, int count, CallSite site) {
     VariableTable& variables = interpreter.variables();
     int level = ++interpreter.depth;
     Cell* parameters = car(lambda);
     int position = 0;
+    int made = 0;
     for (Cell* p = parameters; is_cons(p); p = p->cdr, ++position) {
         if (!is_symbol(p->car)) {
             lisp_message(1, "%s", msg::kFuncallBadParameter.c_str());
@@ -167,13 +170,19 @@ struct CallSite {
         }
         Binding* binding = variables.add(symbol_of(p->car), level);
         binding->value = position < count ? values[position] : nullptr;
+        if (made < count) bound[made] = binding;
+        ++made;
     }
     int saved_frame = variables.set_frame_level(level);
     Cell* result = evaluate_body(interpreter, cdr(lambda), site);
     // Every binding made inside the body is gone by now, and a global one
     // goes below these: each parameter's binding is the newest of its name.
-    for (Cell* p = parameters; is_cons(p); p = p->cdr)
-        if (is_symbol(p->car)) variables.remove_newest(symbol_of(p->car));
+    if (made <= count) [[likely]] {
+        while (made > 0) variables.remove(bound[--made]);
+    } else {
+        for (Cell* p = parameters; is_cons(p); p = p->cdr)
+            if (is_symbol(p->car)) variables.remove_newest(symbol_of(p->car));
+    }
     variables.set_frame_level(saved_frame);
     --interpreter.depth;
     return result;
@@ -187,7 +196,8 @@ constexpr int kFewValues = 8;
     std::vector<Cell*> values(static_cast<std::size_t>(count));
     gather_values(interpreter, values.data(), args, count, site);
     if (interpreter.unwinding) return nullptr;
-    return run_lambda(interpreter, lambda, values.data(), count, site);
+    std::vector<Binding*> bound(static_cast<std::size_t>(count));
+    return run_lambda(interpreter, lambda, values.data(), bound.data(), count, site);
 }
 
 template <int kCount>
@@ -197,7 +207,8 @@ template <int kCount>
     gather_values(interpreter, values, args, kCount, site);
     // Arguments cut short by an unwinding are not a call.
     if (interpreter.unwinding) return nullptr;
-    return run_lambda(interpreter, lambda, values, kCount, site);
+    Binding* bound[kCount] = {};
+    return run_lambda(interpreter, lambda, values, bound, kCount, site);
 }
 
 [[gnu::always_inline]] inline Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args,
@@ -212,7 +223,8 @@ template <int kCount>
     Cell* values[kFewValues];
     gather_values(interpreter, values, args, count, site);
     if (interpreter.unwinding) return nullptr;
-    return run_lambda(interpreter, lambda, values, count, site);
+    Binding* bound[kFewValues] = {};
+    return run_lambda(interpreter, lambda, values, bound, count, site);
 }
 
 // The evaluated arguments of one call at depth linked into a list in cells
