@@ -340,9 +340,8 @@ constexpr int kManyArguments = 16;
 }
 
 // The usual calls have few arguments (up to three): their list stays in
-// the frame of the form's evaluation.
-// A call of exactly kCount arguments: the count known, their list is
-// linked without a loop.
+// the frame of the form's evaluation, linked without a loop as their
+// number (kCount) is known.
 template <int kCount>
 [[gnu::always_inline]] inline Cell* call_borrowing_exactly(LispInterpreter& interpreter, const Callee& callee,
                                                            Cell* args, int depth) {
@@ -355,7 +354,7 @@ template <int kCount>
 [[gnu::always_inline]] inline Cell* call_borrowing(LispInterpreter& interpreter, const Callee& callee, Cell* args,
                                                    int count, int depth) {
     switch (count) {
-    case 0: return call_handler(interpreter, callee, nullptr, 0, depth);
+    case 0: return interpreter.unwinding ? nullptr : call_handler(interpreter, callee, nullptr, 0, depth);
     case 1: return call_borrowing_exactly<1>(interpreter, callee, args, depth);
     case 2: return call_borrowing_exactly<2>(interpreter, callee, args, depth);
     case 3: return call_borrowing_exactly<3>(interpreter, callee, args, depth);
