@@ -148,17 +148,21 @@ struct CallSite {
         for (int i = 0; i < count; ++i, args = cdr(args)) values[i] = car(args);
         return;
     }
+#pragma GCC unroll 2
     for (int i = 0; i < count; ++i, args = args->cdr) values[i] = evaluate_argument(interpreter, args->car, site.depth + 1);
 }
 
 // Binds the parameters of lambda to the values in order (nil where values
-// run out), evaluates the body and unbinds them again.
+// run out), evaluates the body and unbinds them again. The bindings made
+// are noted in bound (room for count of them: a function is called with
+// as many values as it has parameters).
 [[gnu::always_inline]] inline Cell* run_lambda(LispInterpreter& interpreter, Cell* lambda, Cell* const* values,
-                                               int count, CallSite site) {
+                                               Binding** bound, int count, CallSite site) {
     VariableTable& variables = interpreter.variables();
     int level = ++interpreter.depth;
     Cell* parameters = car(lambda);
     int position = 0;
+    int made = 0;
     for (Cell* p = parameters; is_cons(p); p = p->cdr, ++position) {
         if (!is_symbol(p->car)) {
             lisp_message(1, "%s", msg::kFuncallBadParameter.c_str());
@@ -166,13 +170,19 @@ struct CallSite {
         }
         Binding* binding = variables.add(symbol_of(p->car), level);
         binding->value = position < count ? values[position] : nullptr;
+        if (made < count) bound[made] = binding;
+        ++made;
     }
     int saved_frame = variables.set_frame_level(level);
     Cell* result = evaluate_body(interpreter, cdr(lambda), site);
     // Every binding made inside the body is gone by now, and a global one
     // goes below these: each parameter's binding is the newest of its name.
-    for (Cell* p = parameters; is_cons(p); p = p->cdr)
-        if (is_symbol(p->car)) variables.remove_newest(symbol_of(p->car));
+    if (made <= count) [[likely]] {
+        while (made > 0) variables.remove(bound[--made]);
+    } else {
+        for (Cell* p = parameters; is_cons(p); p = p->cdr)
+            if (is_symbol(p->car)) variables.remove_newest(symbol_of(p->car));
+    }
     variables.set_frame_level(saved_frame);
     --interpreter.depth;
     return result;
@@ -186,17 +196,35 @@ constexpr int kFewValues = 8;
     std::vector<Cell*> values(static_cast<std::size_t>(count));
     gather_values(interpreter, values.data(), args, count, site);
     if (interpreter.unwinding) return nullptr;
-    return run_lambda(interpreter, lambda, values.data(), count, site);
+    std::vector<Binding*> bound(static_cast<std::size_t>(count));
+    return run_lambda(interpreter, lambda, values.data(), bound.data(), count, site);
+}
+
+template <int kCount>
+[[gnu::always_inline]] inline Cell* call_user_function_exactly(LispInterpreter& interpreter, Cell* lambda, Cell* args,
+                                                               CallSite site) {
+    Cell* values[kCount];
+    gather_values(interpreter, values, args, kCount, site);
+    // Arguments cut short by an unwinding are not a call.
+    if (interpreter.unwinding) return nullptr;
+    Binding* bound[kCount] = {};
+    return run_lambda(interpreter, lambda, values, bound, kCount, site);
 }
 
 [[gnu::always_inline]] inline Cell* call_user_function(LispInterpreter& interpreter, Cell* lambda, Cell* args,
                                                        int count, CallSite site) {
+    // The usual counts are known at compile time, and their loops unrolled.
+    switch (count) {
+    case 1: return call_user_function_exactly<1>(interpreter, lambda, args, site);
+    case 2: return call_user_function_exactly<2>(interpreter, lambda, args, site);
+    default: break;
+    }
     if (count > kFewValues) return call_user_function_with_many(interpreter, lambda, args, count, site);
     Cell* values[kFewValues];
     gather_values(interpreter, values, args, count, site);
-    // Arguments cut short by an unwinding are not a call.
     if (interpreter.unwinding) return nullptr;
-    return run_lambda(interpreter, lambda, values, count, site);
+    Binding* bound[kFewValues] = {};
+    return run_lambda(interpreter, lambda, values, bound, count, site);
 }
 
 // The evaluated arguments of one call at depth linked into a list in cells
@@ -204,6 +232,7 @@ constexpr int kFewValues = 8;
 // long as the call.
 [[gnu::always_inline]] inline Cell* link_arguments(LispInterpreter& interpreter, Cell* cells, Cell* args, int count,
                                                    int depth) {
+#pragma GCC unroll 3
     for (int i = 0; i < count; ++i, args = args->cdr) {
         Cell& node = cells[i];
         node.type = CellType::Cons;
@@ -310,17 +339,28 @@ constexpr int kManyArguments = 16;
     return call_handler(interpreter, callee, values, count, depth);
 }
 
-// The usual calls have few arguments: their list stays in the frame of
-// the form's evaluation.
-constexpr int kFewArguments = 3;
+// The usual calls have few arguments (up to three): their list stays in
+// the frame of the form's evaluation, linked without a loop as their
+// number (kCount) is known.
+template <int kCount>
+[[gnu::always_inline]] inline Cell* call_borrowing_exactly(LispInterpreter& interpreter, const Callee& callee,
+                                                           Cell* args, int depth) {
+    Cell cells[kCount];
+    Cell* values = link_arguments(interpreter, cells, args, kCount, depth);
+    if (interpreter.unwinding) return nullptr;
+    return call_handler(interpreter, callee, values, kCount, depth);
+}
 
 [[gnu::always_inline]] inline Cell* call_borrowing(LispInterpreter& interpreter, const Callee& callee, Cell* args,
                                                    int count, int depth) {
-    if (count > kFewArguments) return call_borrowing_many(interpreter, callee, args, count, depth);
-    Cell cells[kFewArguments];
-    Cell* values = link_arguments(interpreter, cells, args, count, depth);
-    if (interpreter.unwinding) return nullptr;
-    return call_handler(interpreter, callee, values, count, depth);
+    switch (count) {
+    case 0: return interpreter.unwinding ? nullptr : call_handler(interpreter, callee, nullptr, 0, depth);
+    case 1: return call_borrowing_exactly<1>(interpreter, callee, args, depth);
+    case 2: return call_borrowing_exactly<2>(interpreter, callee, args, depth);
+    case 3: return call_borrowing_exactly<3>(interpreter, callee, args, depth);
+    default: break;
+    }
+    return call_borrowing_many(interpreter, callee, args, count, depth);
 }
 
 [[gnu::always_inline]] inline Cell* call_builtin(LispInterpreter& interpreter, const Callee& callee, Cell* args,
