@@ -14,11 +14,8 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 wex=${1:-$(ls -t "$here"/../../build*/wex 2>/dev/null | head -n 1)}
 [[ -x "$wex" ]] || { echo "no wex executable found: build it, or name it"; exit 1; }
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-command -v zip >/dev/null 2>&1 || { echo "zip is not installed: skipped"; exit 77; }
-export LC_ALL=C.UTF-8
-
 source "$(dirname "$0")/checks.sh"
+command -v zip >/dev/null 2>&1 || { echo "zip is not installed: skipped"; exit 77; }
 pane() { T capture-pane -p -t wex; }
 temp_dirs() { find "$work/tmp" -mindepth 1 -maxdepth 1 -name '#wex*' | wc -l; }
 # Row y of the left or right panel.

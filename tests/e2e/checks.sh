@@ -6,6 +6,10 @@
 # through T (below); each defines pane, which prints the pane. The key
 # helpers take wex's process id from $work/pid.
 
+# Every script needs tmux, and runs in a UTF-8 locale.
+command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
+export LC_ALL=C.UTF-8
+
 failures=0
 skipped=0
 
@@ -16,6 +20,17 @@ socket="wex-$(basename "$0" .sh)-$$-$RANDOM"
 T() { tmux -L "$socket" "$@"; }
 work=$(mktemp -d)
 trap 'T kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
+
+# Sets wex to the program under test, named by the script's first
+# argument; with_init: its wex.ini must lie beside it.
+wex_under_test() {  # path [with_init]
+    wex=$(realpath -m "$1")
+    if [[ -n ${2:-} ]]; then
+        [[ -x $wex && -f $(dirname "$wex")/wex.ini ]] || { echo "FAIL no wex with wex.ini at $wex"; exit 1; }
+    else
+        [[ -x $wex ]] || { echo "FAIL no wex at $wex"; exit 1; }
+    fi
+}
 
 # The line wex writes to its standard error at start, and nothing else.
 banner="wex.exe  build #322 (Tue Mar  5 16:55:37 UTC 1996)"

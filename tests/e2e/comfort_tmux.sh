@@ -11,12 +11,8 @@
 # outside ASCII. Every step waits for the screen, never a fixed time.
 # Usage: comfort_tmux.sh path/to/wex   (wex.ini is read from beside it)
 set -u
-wex=$(realpath "$1")
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-[[ -x $wex && -f $(dirname "$wex")/wex.ini ]] || { echo "FAIL no wex with wex.ini at $wex"; exit 1; }
-export LC_ALL=C.UTF-8
-
 source "$(dirname "$0")/checks.sh"
+wex_under_test "$1" with_init
 chmod 755 "$work"
 # The shell and wex may still be writing as the server goes: removal is
 # tried until they are gone.

@@ -14,12 +14,8 @@
 # only when it waits for one (it drops keys typed while a command runs).
 # Usage: file_ops_e2e.sh path/to/wex   (wex.ini is read from beside it)
 set -u
-wex=$(realpath "$1")
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-[[ -x $wex && -f $(dirname "$wex")/wex.ini ]] || { echo "FAIL no wex with wex.ini at $wex"; exit 1; }
-export LC_ALL=C.UTF-8
-
 source "$(dirname "$0")/checks.sh"
+wex_under_test "$1" with_init
 shm=$(mktemp -d /dev/shm/wex-ops-XXXXXX)
 cleanup() {
     T kill-server >/dev/null 2>&1

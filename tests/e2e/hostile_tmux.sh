@@ -9,12 +9,8 @@
 # Usage: hostile_tmux.sh path/to/wex   (wex.ini is read from beside it)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-wex=$(realpath "$1")
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-[[ -x $wex ]] || { echo "FAIL no wex at $wex"; exit 1; }
-export LC_ALL=C.UTF-8
-
 source "$(dirname "$0")/checks.sh"
+wex_under_test "$1"
 trap 'T kill-server >/dev/null 2>&1; chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 tree=$work/tree dest=$work/dest log=$work/log
 "$here/make_hostile_tree.sh" "$tree" || { echo "FAIL the tree was not made"; exit 1; }

@@ -4,12 +4,8 @@
 # typed ahead for a command that reads a line stay that command's.
 # Usage: interrupt_tmux.sh path/to/wex   (wex.ini is read from beside it)
 set -u
-wex=$(realpath "$1")
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-[[ -x $wex && -f $(dirname "$wex")/wex.ini ]] || { echo "FAIL no wex with wex.ini at $wex"; exit 1; }
-export LC_ALL=C.UTF-8
-
 source "$(dirname "$0")/checks.sh"
+wex_under_test "$1" with_init
 mkdir -p "$work/tree/sub"
 
 # X spins for ever inside a let; Y recurses without end; W computes a

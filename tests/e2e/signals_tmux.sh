@@ -7,12 +7,8 @@
 # SIGTERM, SIGHUP and SIGINT take the archives' temporary directories along.
 # Usage: signals_tmux.sh path/to/wex   (wex.ini is read from beside it)
 set -u
-wex=$(realpath "$1")
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-[[ -x $wex ]] || { echo "FAIL no wex at $wex"; exit 1; }
-export LC_ALL=C.UTF-8
-
 source "$(dirname "$0")/checks.sh"
+wex_under_test "$1"
 mkdir "$work/tree" && touch "$work/tree/file"
 
 pane() { T capture-pane -p -t wex; }

@@ -4,12 +4,8 @@
 # panels, with the new size, at once.
 # Usage: start_read_tmux.sh path/to/wex   (wex.ini is read from beside it)
 set -u
-wex=$(realpath "$1")
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-[[ -x $wex && -f $(dirname "$wex")/wex.ini ]] || { echo "FAIL no wex with wex.ini at $wex"; exit 1; }
-export LC_ALL=C.UTF-8
-
 source "$(dirname "$0")/checks.sh"
+wex_under_test "$1" with_init
 pane() { T capture-pane -p -t wex; }
 # The size column of a.txt in the left and the right panel: the row that
 # holds both (the status line shows the name alone, at its start).

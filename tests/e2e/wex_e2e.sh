@@ -5,12 +5,8 @@
 # q and with F10, and find the terminal as it was.
 # Usage: wex_e2e.sh path/to/wex   (wex.ini is read from beside it)
 set -u
-wex=$(realpath "$1")
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-[[ -x $wex && -f $(dirname "$wex")/wex.ini ]] || { echo "FAIL no wex with wex.ini at $wex"; exit 1; }
-export LC_ALL=C.UTF-8
-
 source "$(dirname "$0")/checks.sh"
+wex_under_test "$1" with_init
 # The tree: the left panel lists .. alpha/ beta/ big.txt small.txt (and
 # .hidden once hidden files are shown).
 tree=$work/tree

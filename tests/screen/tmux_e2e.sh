@@ -6,9 +6,6 @@
 # Usage: tmux_e2e.sh path/to/screen_tmux_demo
 set -u
 demo=$1
-command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed: skipped"; exit 77; }
-export LC_ALL=C.UTF-8
-
 source "$(dirname "$0")/../e2e/checks.sh"
 pane() { T capture-pane -p -t demo "$@"; }
 row() { pane | sed -n "$(($1 + 1))p"; }
