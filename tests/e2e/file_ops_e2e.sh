@@ -30,42 +30,30 @@ chmod 755 "$work" "$shm"
 pane() { T capture-pane -p -t wex; }
 shows() { pane | grep -c -F -- "$1"; }
 
+shown() { [[ $(shows "$1") != 0 ]] && echo 1 || echo 0; }
+
 # Waits up to 10 s for the text on the screen, then checks that it is
 # there: a text that never comes fails.
 expect_shown() {  # name text
-    for _ in $(seq 1 400); do
-        [[ $(shows "$2") != 0 ]] && break
-        sleep 0.025
-    done
-    check "$1" "1" "$([[ $(shows "$2") != 0 ]] && echo 1 || echo 0)"
+    local _text=$2
+    check_soon "$1" 1 'shown "$_text"'
 }
 
 # --- keys -------------------------------------------------------------------
 
 pid=""
-read_call=0  # read(2) on x86_64
-[[ $(uname -m) == aarch64 ]] && read_call=63
-waiting_for_key() {
-    local call
-    call=$(cat "/proc/$pid/syscall" 2>/dev/null) || return 1
-    [[ $call == "$read_call 0x0 "* ]]
-}
-chars_read() { awk '/^rchar/ { print $2 }' "/proc/$pid/io" 2>/dev/null; }
-
-# After keys were sent: wex has read them (its count of bytes read has
-# grown) and waits for the next key again. Up to 10 s, else a failure.
-settle() {  # count of bytes read before the keys
-    for _ in $(seq 1 400); do
-        [[ $(chars_read) != "$1" ]] && waiting_for_key && return 0
-        sleep 0.025
-    done
+# After keys were sent: wex has read them and waits for the next key
+# again. Up to 10 s, else a failure.
+settle() {  # count of reads wex had made before the keys
+    local _before=$1
+    eventually 'took_key "$pid" "$_before"' 0.025 && return 0
     check "wex took the keys and waits for the next" "waiting" "busy or gone"
     pane
     return 1
 }
 press() {
     local before
-    before=$(chars_read)
+    before=$(reads_made "$pid")
     T send-keys -t wex "$@"
     settle "$before"
 }
@@ -82,7 +70,7 @@ press_esc() {
 }
 type_text() {
     local before
-    before=$(chars_read)
+    before=$(reads_made "$pid")
     T send-keys -t wex -l "$1"
     settle "$before"
 }
@@ -178,7 +166,7 @@ start_wex() {  # left right [command put before wex]
         sleep 0.025
     done
     pid=$(cat "$work/pid" 2>/dev/null)
-    for _ in $(seq 1 400); do waiting_for_key && return 0; sleep 0.025; done
+    wait_until_reading "$pid" && return 0
     echo "FAIL wex did not start:"
     pane
     exit 1
