@@ -9,6 +9,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "screen/window_handle.h"
+#include "util/dbcs.h"
 #include "util/encoding.h"
 #include "util/quantity_text.h"
 #include "util/text_fit.h"
@@ -111,6 +112,33 @@ std::string laid_out(Piece (&left)[L], Piece (&right)[R], int width, Piece* cons
     }
 }
 
+// The bytes [from, to) of two texts of one length that differ, widened to
+// characters of both: before `from` they are the same bytes read the same
+// way, and from `to` on as well.
+struct ByteSpan {
+    std::size_t from;
+    std::size_t to;
+};
+
+std::size_t character_length(const std::string& text, std::size_t at) {
+    return util::is_lead_byte(text[at]) && at + 1 < text.size() ? 2 : 1;
+}
+
+ByteSpan differing_characters(const std::string& before, const std::string& after) {
+    std::size_t size = after.size(), first = 0, last = size;
+    while (first < size && before[first] == after[first]) ++first;
+    if (first == size) return ByteSpan{size, size};
+    while (before[last - 1] == after[last - 1]) --last;
+    std::size_t from = 0;
+    while (from + character_length(after, from) <= first) from += character_length(after, from);
+    std::size_t in_before = from, in_after = from;
+    while (in_after < last || in_before != in_after) {
+        if (in_before < in_after) in_before += character_length(before, in_before);
+        else in_after += character_length(after, in_after);
+    }
+    return ByteSpan{from, in_after};
+}
+
 }  // namespace
 
 PanelPieces panel_pieces(panels::Directory& panel) { return PanelPieces{totals_piece(panel), free_piece(panel)}; }
@@ -119,30 +147,54 @@ StatusTexts status_texts(panels::Directory& panel, int width, int rows) {
     return status_texts(panel, width, rows, panel_pieces(panel));
 }
 
-StatusTexts status_texts(panels::Directory& panel, int width, int rows, const PanelPieces& pieces) {
-    StatusTexts texts;
-    panels::FileEntry* entry = panel.getNth(panel.cursor());
+namespace {
+
+std::string date_piece(const panels::FileEntry& entry) {
+    return entry.modified().local.month != 0 ? util::full_date_text(entry.modified().local) : std::string();
+}
+
+// The first row of two: the whole name (cut in the middle when too long).
+std::string name_row(const panels::Directory& panel, const panels::FileEntry* entry, int width) {
+    std::string text = entry ? util::fit_middle(name_text(panel, *entry), width) : std::string();
+    text.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
+    return text;
+}
+
+// The second row of two: what the entry is and what the panel holds.
+std::string facts_row(const panels::FileEntry* entry, int width, const PanelPieces& pieces) {
     std::string size, exact, date;
     if (entry) {
-        texts.name = name_text(panel, *entry);
         size = size_piece(*entry);
         exact = exact_piece(*entry);
-        if (entry->modified().local.month != 0) date = util::full_date_text(entry->modified().local);
+        date = date_piece(*entry);
     }
-    const std::string& totals = pieces.totals;
-    const std::string& room = pieces.room;
-    if (rows >= 2) {
-        Piece left[] = {{size}, {exact}, {date}}, right[] = {{totals}, {room}};
-        texts.facts = laid_out(left, right, width, {&left[1], &right[1], &right[0], &left[2]});
-        texts.name = util::fit_middle(texts.name, width);
-        texts.name.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
-        return texts;
-    }
+    Piece left[] = {{size}, {exact}, {date}}, right[] = {{pieces.totals}, {pieces.room}};
+    return laid_out(left, right, width, {&left[1], &right[1], &right[0], &left[2]});
+}
+
+}  // namespace
+
+StatusTexts status_texts(panels::Directory& panel, int width, int rows, const PanelPieces& pieces) {
+    panels::FileEntry* entry = panel.getNth(panel.cursor());
+    if (rows >= 2) return StatusTexts{name_row(panel, entry, width), facts_row(entry, width, pieces)};
     // One row: the name first, then what fits of its size and time.
-    Piece left[] = {{texts.name}}, right[] = {{size}, {date}};
-    std::string line = laid_out(left, right, width, {&right[1], &right[0]});
-    texts.name = std::move(line);
-    return texts;
+    std::string name, size, date;
+    if (entry) {
+        name = name_text(panel, *entry);
+        size = size_piece(*entry);
+        date = date_piece(*entry);
+    }
+    Piece left[] = {{name}}, right[] = {{size}, {date}};
+    return StatusTexts{laid_out(left, right, width, {&right[1], &right[0]}), {}};
+}
+
+StatusLine::FactsKey StatusLine::facts_key(const panels::FileEntry* entry, int width) const {
+    FactsKey key{FactsKey::kNoEntry, 0, {}, pieces_made_, width};
+    if (!entry) return key;
+    key.kind = entry->getName() == ".." ? FactsKey::kParent : entry->isDirectory() ? FactsKey::kDirectory : FactsKey::kFile;
+    key.size = entry->getSize();
+    key.time = entry->modified().local;
+    return key;
 }
 
 const PanelPieces& StatusLine::pieces_of(panels::Directory& panel) {
@@ -152,6 +204,7 @@ const PanelPieces& StatusLine::pieces_of(panels::Directory& panel) {
         pieces_panel_ = &panel;
         pieces_totals_ = totals;
         pieces_free_ = panel.freeBytes();
+        ++pieces_made_;
     }
     return pieces_;
 }
@@ -168,22 +221,34 @@ void StatusLine::refresh(panels::Directory* panel, screen::Window* window, bool 
     width_ = width;
     rows_ = rows;
     window_ = window;
-    StatusTexts texts = status_texts(*panel, width, rows, pieces_of(*panel));
+    const PanelPieces& pieces = pieces_of(*panel);
     screen::ScreenUpdate update;
-    draw_row(*window, 0, texts.name, force);
-    if (rows >= 2) draw_row(*window, 1, texts.facts, force);
+    if (rows < 2) {
+        draw_row(*window, 0, status_texts(*panel, width, rows, pieces).name, force);
+        return;
+    }
+    // Entries alike (same kind, size and time) leave the facts row as it is.
+    panels::FileEntry* entry = panel->getNth(panel->cursor());
+    draw_row(*window, 0, name_row(*panel, entry, width), force);
+    FactsKey key = facts_key(entry, width);
+    if (!force && key == shown_facts_key_) return;
+    shown_facts_key_ = key;
+    draw_row(*window, 1, facts_row(entry, width, pieces), force);
 }
 
-// A row of the status line, blank to its end; a row that shows this text
-// already is left alone.
+// A row of the status line, blank to its end. Only the bytes that differ
+// from what the row shows are written, as whole characters of both texts.
 void StatusLine::draw_row(screen::Window& window, int row, const std::string& text, bool force) {
     std::string& shown = row == 0 ? shown_name_ : shown_facts_;
     if (!force && text == shown) return;
+    bool same_length = !force && text.size() == shown.size();
+    ByteSpan span = same_length ? differing_characters(shown, text) : ByteSpan{0, text.size()};
     shown = text;
     screen::TextWindow* w = window.text();
-    screen::win_move(w, 0, row);
-    screen::win_write_span(w, text.data(), static_cast<int>(std::min<std::size_t>(text.size(), 4096)));
-    if (static_cast<int>(text.size()) < window.width()) window.clear_eol(static_cast<int>(text.size()), row);
+    screen::win_move(w, static_cast<int>(span.from), row);
+    std::size_t end = std::min<std::size_t>(span.to, 4096);
+    if (end > span.from) screen::win_write_span(w, text.data() + span.from, static_cast<int>(end - span.from));
+    if (!same_length && static_cast<int>(text.size()) < window.width()) window.clear_eol(static_cast<int>(text.size()), row);
     // (texts come padded to the width: the blanking is for a narrower one)
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "panels/directory.h"
+#include "util/local_time.h"
 
 namespace screen {
 class Window;
@@ -50,10 +51,24 @@ private:
     const PanelPieces& pieces_of(panels::Directory& panel);
     void draw_row(screen::Window& window, int row, const std::string& text, bool force);
 
+    // All that the facts row is made from.
+    struct FactsKey {
+        enum Kind { kNoEntry, kFile, kDirectory, kParent };
+        Kind kind = kNoEntry;
+        std::int64_t size = 0;
+        util::LocalStamp time;
+        std::uint64_t pieces = 0;  // which pieces_ were made
+        int width = 0;
+        bool operator==(const FactsKey&) const = default;
+    };
+    FactsKey facts_key(const panels::FileEntry* entry, int width) const;
+
     const panels::Directory* pieces_panel_ = nullptr;
     panels::PanelTotals pieces_totals_;
     std::int64_t pieces_free_ = -1;
     PanelPieces pieces_;
+    std::uint64_t pieces_made_ = 0;
+    FactsKey shown_facts_key_;
     const panels::Directory* panel_ = nullptr;
     std::uint64_t changes_ = 0;
     int width_ = 0;

@@ -15,6 +15,7 @@ namespace screen {
 struct Cell {
     unsigned char ch = ' ';
     unsigned char attr = 7;
+    friend bool operator==(const Cell&, const Cell&) = default;
 };
 static_assert(sizeof(Cell) == 2, "a cell is exactly two bytes");
 

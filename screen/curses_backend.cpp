@@ -62,7 +62,15 @@ struct CursesBackend::Impl {
     int width = 0;  // see terminal_columns
     std::vector<Cell> cells;
     std::vector<CellKind> kinds;  // one per cell, as the writers said
-    std::vector<char> dirty;  // per row
+    // Per row, the columns written since the last flush that changed:
+    // [from, to), empty when from >= to. Only they are laid out and
+    // compared with what the terminal shows.
+    struct Changed {
+        int from = 0;
+        int to = 0;
+    };
+    std::vector<Changed> changed;
+    std::vector<CellKind> scanned;  // kinds of cells written without them
     CursorShape shape{6, 7};
     CursorPosition cursor{};
     bool cursor_visible = false;
@@ -91,11 +99,43 @@ struct CursesBackend::Impl {
         rows = std::max(new_rows, 0);
         cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), Cell{});
         kinds.assign(cells.size(), CellKind::Single);
-        dirty.assign(static_cast<std::size_t>(rows), 1);
+        changed.assign(static_cast<std::size_t>(rows), Changed{0, columns});
         redraw_all = true;
     }
 
-    void mark_all_dirty() { std::fill(dirty.begin(), dirty.end(), 1); }
+    void mark_all_changed() { std::fill(changed.begin(), changed.end(), Changed{0, columns}); }
+
+    void mark_changed(int y, int from, int to) {
+        Changed& row = changed[static_cast<std::size_t>(y)];
+        if (row.from >= row.to) row = Changed{from, to};
+        else row = Changed{std::min(row.from, from), std::max(row.to, to)};
+    }
+
+    // Writes n cells at (x, y), marking only those that differ.
+    void store(const Cell* src, const CellKind* src_kinds, int x, int y, int n) {
+        Cell* cell = at(x, y);
+        CellKind* kind = kind_at(x, y);
+        int first = 0, last = n - 1;
+        while (first < n && cell[first] == src[first] && kind[first] == src_kinds[first]) ++first;
+        if (first == n) return;
+        while (cell[last] == src[last] && kind[last] == src_kinds[last]) --last;
+        std::copy(src + first, src + last + 1, cell + first);
+        std::copy(src_kinds + first, src_kinds + last + 1, kind + first);
+        mark_changed(y, x + first, x + last + 1);
+    }
+
+    // The changed columns of a row, one more each way (a double-width
+    // character beside them may have been cut or joined by the change),
+    // widened to whole characters: a span starts and ends where no trail
+    // byte's pair goes on.
+    Changed span_to_draw(int y, int shown_columns) {
+        Changed span = changed[static_cast<std::size_t>(y)];
+        int from = std::max(span.from - 1, 0), to = std::min(span.to + 1, shown_columns);
+        const CellKind* kind = kind_at(0, y);
+        while (from > 0 && kind[from] == CellKind::Trail) --from;
+        while (to < shown_columns && kind[to] == CellKind::Trail) ++to;
+        return Changed{from, to};
+    }
 
     // The terminal's size: its lines as curses last learnt them, its width
     // as found at the start (curses is started one column wide, see
@@ -141,14 +181,16 @@ struct CursesBackend::Impl {
             else output->enter(cols, lines, bytes);
             entered = true;
             redraw_all = false;
-            mark_all_dirty();
+            mark_all_changed();
         }
         int shown_lines = std::min(rows, lines), shown_cols = std::min(columns, cols);
         for (int y = 0; y < shown_lines; ++y) {
-            if (!dirty[static_cast<std::size_t>(y)]) continue;
-            layout_row(at(0, y), kind_at(0, y), shown_cols, glyphs);
+            Changed& row = changed[static_cast<std::size_t>(y)];
+            if (row.from >= row.to) continue;
+            Changed span = span_to_draw(y, shown_cols);
+            layout_row_span(at(0, y), kind_at(0, y), span.from, span.to, glyphs);
             output->draw_row(y, glyphs, bytes);
-            dirty[static_cast<std::size_t>(y)] = 0;
+            row = Changed{};
         }
         place_cursor(shown_lines, shown_cols);
         send_bytes();
@@ -345,29 +387,32 @@ void CursesBackend::read_cells(Cell* dest, int x, int y, int n) {
 void CursesBackend::write_cells(const Cell* src, const CellKind* kinds, int x, int y, int n) {
     Impl& d = *impl_;
     if (!d.in_range(x, y, n)) return;
-    std::copy_n(src, n, d.at(x, y));
-    if (kinds) std::copy_n(kinds, n, d.kind_at(x, y));
-    else scan_kinds(src, n, d.kind_at(x, y));
-    d.dirty[static_cast<std::size_t>(y)] = 1;
+    if (!kinds) {
+        d.scanned.resize(static_cast<std::size_t>(n));
+        scan_kinds(src, n, d.scanned.data());
+        kinds = d.scanned.data();
+    }
+    d.store(src, kinds, x, y, n);
 }
 
 void CursesBackend::write_masked(const Cell* src, const CellKind* kinds, const unsigned char* mask, int x, int y,
                                  int n) {
     Impl& d = *impl_;
     if (!d.in_range(x, y, n)) return;
-    std::vector<CellKind> scanned;
     if (!kinds) {
-        scanned.resize(static_cast<std::size_t>(n));
-        scan_kinds(src, n, scanned.data());
-        kinds = scanned.data();
+        d.scanned.resize(static_cast<std::size_t>(n));
+        scan_kinds(src, n, d.scanned.data());
+        kinds = d.scanned.data();
     }
-    Cell* row = d.at(x, y);
-    CellKind* kind = d.kind_at(x, y);
-    for (int i = 0; i < n; ++i) {
-        if (!mask[i]) continue;
-        row[i] = src[i];
-        kind[i] = kinds[i];
-        d.dirty[static_cast<std::size_t>(y)] = 1;
+    for (int i = 0; i < n;) {
+        if (!mask[i]) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < n && mask[end]) ++end;
+        d.store(src + i, kinds + i, x + i, y, end - i);
+        i = end;
     }
 }
 
@@ -379,8 +424,13 @@ void CursesBackend::write_nchar(unsigned char ch, unsigned char attr, int x, int
     std::fill_n(d.cells.begin() + static_cast<std::ptrdiff_t>(start), count, Cell{ch, attr});
     std::fill_n(d.kinds.begin() + static_cast<std::ptrdiff_t>(start), count,
                 util::is_lead_byte(ch) ? CellKind::Lone : CellKind::Single);
-    std::size_t last_row = (start + count - 1) / static_cast<std::size_t>(d.columns);
-    for (std::size_t r = static_cast<std::size_t>(y); r <= last_row; ++r) d.dirty[r] = 1;
+    std::size_t end = start + count;
+    auto columns = static_cast<std::size_t>(d.columns);
+    for (std::size_t row_start = start - start % columns; row_start < end; row_start += columns) {
+        auto from = static_cast<int>(std::max(start, row_start) - row_start);
+        auto to = static_cast<int>(std::min(end, row_start + columns) - row_start);
+        d.mark_changed(static_cast<int>(row_start / columns), from, to);
+    }
 }
 
 CursorShape CursesBackend::cursor_shape() { return impl_->shape; }

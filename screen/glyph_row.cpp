@@ -76,17 +76,22 @@ private:
 int locale_width(char32_t c) { return ::wcwidth(static_cast<wchar_t>(c)); }
 
 void layout_row(const Cell* cells, const CellKind* kinds, int n, std::vector<Glyph>& glyphs, WidthFunction width) {
-    glyphs.clear();
-    RowBuilder row(glyphs, width);
     std::vector<CellKind> scanned;
     if (!kinds) {
         scanned.resize(static_cast<std::size_t>(std::max(n, 0)));
         scan_kinds(cells, n, scanned.data());
         kinds = scanned.data();
     }
-    for (int x = 0; x < n;) {
+    layout_row_span(cells, kinds, 0, n, glyphs, width);
+}
+
+void layout_row_span(const Cell* cells, const CellKind* kinds, int from, int to, std::vector<Glyph>& glyphs,
+                     WidthFunction width) {
+    glyphs.clear();
+    RowBuilder row(glyphs, width);
+    for (int x = std::max(from, 0); x < to;) {
         const Cell& cell = cells[x];
-        if (kinds[x] == CellKind::Lead && x + 1 < n && kinds[x + 1] == CellKind::Trail &&
+        if (kinds[x] == CellKind::Lead && x + 1 < to && kinds[x + 1] == CellKind::Trail &&
             util::is_lead_byte(cell.ch) && is_trail_byte(cells[x + 1].ch)) {
             if (!row.pair(cell, cells[x + 1], x)) {
                 row.substitute(cell, x);

@@ -39,6 +39,11 @@ int locale_width(char32_t c);
 // found by scanning the cells themselves.
 void layout_row(const Cell* cells, const CellKind* kinds, int n, std::vector<Glyph>& glyphs,
                 WidthFunction width = locale_width);
+// The glyphs of the cells from..to-1 of a row (cells and kinds point at
+// its first column), as the whole row's layout has them there when from
+// starts no pair's second half and to-1 ends none's first.
+void layout_row_span(const Cell* cells, const CellKind* kinds, int from, int to, std::vector<Glyph>& glyphs,
+                     WidthFunction width = locale_width);
 inline void layout_row(const Cell* cells, int n, std::vector<Glyph>& glyphs, WidthFunction width = locale_width) {
     layout_row(cells, nullptr, n, glyphs, width);
 }

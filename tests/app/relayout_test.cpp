@@ -3,6 +3,7 @@
 // request; and the status line under the panels follows the cursor.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -110,6 +111,36 @@ TEST_F(Relayout, TheStatusLineFollowsTheCursor) {
     EXPECT_EQ(row(20), "a-rather-long-name-that-will-not-fit-in-a-panel-row-at-all.txt                  ");
     EXPECT_NE(row(21).find("3 files, 2 dirs: 0 bytes"), std::string::npos) << row(21);
     EXPECT_EQ(backend.cell(0, 20).attr, 7) << "white on black without status-line-attribute";
+}
+
+// Each move writes only what changed in the status line's rows; after
+// every move they still show exactly the entry's texts: names of double-
+// byte characters differing in their middle, entries whose facts are
+// alike, and ones whose size or time alone differ.
+TEST_F(Relayout, TheStatusLineShowsEveryEntryExactlyAfterEachMove) {
+    const char* files[][2] = {{"ab.txt", ""}, {"ac.txt", ""}, {"big.bin", "1234567"},
+                              {"\xe6\x97\xa5\xe6\x9c\xac.txt", "x"}, {"\xe6\x97\xa5\xe4\xbb\x98.txt", "x"},
+                              {"\xe6\x97\xa5\xe6\x9c\xa8.txt", "x"}, {"\xe6\x97\xa5.txt", "x"}, {"old.txt", "x"}};
+    for (const auto& file : files) {
+        int fd = open(tree.at(file[0]).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, file[1], std::char_traits<char>::length(file[1])), static_cast<ssize_t>(std::char_traits<char>::length(file[1])));
+        close(fd);
+    }
+    const timespec old_times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, tree.at("old.txt").c_str(), old_times, 0), 0);
+    eval("(global-set-key nil K_DOWN '(next-line)) (global-set-key nil K_UP '(previous-line))");
+    start(tree.root(), tree.root());
+    panels::Directory& panel = *state().active();
+    int width = state().status_window->width();
+    int entries = panel.getNumberOfFiles();
+    ASSERT_EQ(entries, 13);
+    for (int step = 0; step < 2 * entries; ++step) {
+        app::run_key(*interpreter, state(), *keys, step < entries ? screen::K_DOWN : screen::K_UP);
+        app::StatusTexts expected = app::status_texts(panel, width, 2);
+        ASSERT_EQ(row(20), expected.name) << "step " << step;
+        ASSERT_EQ(row(21), expected.facts) << "step " << step;
+    }
 }
 
 // The texts for a width: the name whole (or cut in the middle), a link's

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
+#include <clocale>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -19,6 +21,8 @@
 #include <unistd.h>
 
 #include "screen/curses_backend.h"
+#include "screen/glyph_row.h"
+#include "tests/screen/test_terminal.h"
 
 namespace screen {
 namespace {
@@ -119,6 +123,60 @@ TEST_F(CursesOutput, TheFirstPictureIsDrawnOnce) {
     EXPECT_NE(picture.find("entry-0"), std::string::npos);
     EXPECT_EQ(picture.find(std::string(static_cast<std::size_t>(size.columns), ' ')), std::string::npos)
         << "a row of blanks was written";
+}
+
+// Only the cells that changed are sent, each changed run widened to whole
+// characters; after every flush the terminal must still show each row as
+// its whole layout has it. Runs of ASCII, double-byte characters, halves
+// cut by a run's edge and overwritten halves of earlier pairs, in colours.
+TEST_F(CursesOutput, WhatChangedIsSentAndTheTerminalShowsTheWholePicture) {
+    std::string previous_locale = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    ASSERT_TRUE(backend_.open(out_, in_, "xterm-256color"));
+    ScreenSize size = backend_.size();
+    ASSERT_GE(size.columns, 20);
+    const int columns = size.columns, rows = std::min(size.rows, 6);
+    TestTerminal terminal(size.columns, size.rows);
+    // 0x88 0x9F and 0x88 0xA0 are two kanji; 0x88 alone is half of one.
+    const unsigned char bytes[] = {'a', 'b', ' ', '-', 0x88, 0x9F, 0x88, 0xA0};
+    const unsigned char attrs[] = {0x07, 0x1E, 0x70, 0x4F};
+    std::mt19937 random(11);
+    std::vector<Cell> cells(static_cast<std::size_t>(columns * rows));
+    std::vector<CellKind> kinds(cells.size(), CellKind::Single);
+    for (int y = 0; y < rows; ++y) backend_.write_cells(&cells[static_cast<std::size_t>(y * columns)], 0, y, columns);
+
+    for (int round = 0; round < 300; ++round) {
+        for (int writes = 1 + static_cast<int>(random() % 4); writes > 0; --writes) {
+            int y = static_cast<int>(random() % static_cast<unsigned>(rows));
+            int n = 1 + static_cast<int>(random() % 6);
+            int x = static_cast<int>(random() % static_cast<unsigned>(columns - n + 1));
+            std::vector<Cell> run(static_cast<std::size_t>(n));
+            for (Cell& cell : run) cell = Cell{bytes[random() % sizeof bytes], attrs[random() % 4]};
+            std::size_t at = static_cast<std::size_t>(y * columns + x);
+            std::copy(run.begin(), run.end(), cells.begin() + static_cast<std::ptrdiff_t>(at));
+            scan_kinds(run.data(), n, &kinds[at]);
+            backend_.write_cells(run.data(), x, y, n);
+        }
+        backend_.flush();
+        terminal.feed(take_received(terminal_end_).bytes);
+        std::vector<std::vector<Glyph>> picture(static_cast<std::size_t>(size.rows));
+        for (int y = 0; y < rows; ++y) {
+            std::size_t at = static_cast<std::size_t>(y * columns);
+            layout_row(&cells[at], &kinds[at], columns, picture[static_cast<std::size_t>(y)]);
+        }
+        expect_shows(terminal, picture, round);
+        if (testing::Test::HasFatalFailure()) break;
+    }
+
+    // Cells written again as they are cost nothing.
+    for (int y = 0; y < rows; ++y) {
+        std::size_t at = static_cast<std::size_t>(y * columns);
+        backend_.write_cells(&cells[at], &kinds[at], 0, y, columns);
+    }
+    backend_.flush();
+    std::string unchanged = take_received(terminal_end_).bytes;
+    EXPECT_EQ(unchanged.find_first_of("ab-"), std::string::npos) << "unchanged cells were sent again";
+    std::setlocale(LC_ALL, previous_locale.c_str());
 }
 
 // A terminal whose output another program left non-blocking still gets
