@@ -26,6 +26,7 @@
 #include "app/screen_session.h"
 #include "bench/bench_tree.h"
 #include "bench/terminal_file.h"
+#include "bench/terminal_pty.h"
 #include "lisp/collector.h"
 #include "lisp/evaluator.h"
 #include "lisp/interpreter.h"
@@ -253,14 +254,50 @@ void BM_CursorKeyOnTerminal(benchmark::State& state) {
         state.SkipWithError("the default wex.ini did not start");
         return;
     }
+    long bytes_before = terminal.bytes_written();
     for (auto _ : state) {
         wex.key(screen::K_DOWN);
         wex.key(screen::K_UP);
     }
+    state.counters["bytes_per_key"] = benchmark::Counter(
+        static_cast<double>(terminal.bytes_written() - bytes_before) / static_cast<double>(2 * state.iterations()));
     state.SetItemsProcessed(state.iterations() * 2);
     state.SetLabel("per key: Down, Up");
 }
 BENCHMARK(BM_CursorKeyOnTerminal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same keys as a user types them: read from a pseudo-terminal, the
+// picture written back to it, where another process waits for each
+// picture before it types the next key. The time is this process's own
+// (the CPU column). What the status line adds to a cursor move in use.
+void BM_CursorKeyThroughTerminal(benchmark::State& state) {
+    benchsupport::TerminalOnPty terminal(80, 24);
+    if (!terminal.open()) {
+        state.SkipWithError("the terminal back end cannot open on a pseudo-terminal");
+        return;
+    }
+    const char* no_status = "(defun layout-screen () (calc-screen-size) (setq status-line-height 0)) (layout-screen)";
+    DefaultProgram wex(tree(10000), terminal.backend(), state.range(0) ? "" : no_status);
+    if (!wex.ready()) {
+        state.SkipWithError("the default wex.ini did not start");
+        return;
+    }
+    screen::set_key_source(&terminal.backend());
+    int moves = 0;
+    for (auto _ : state) {
+        int key = screen::read_key();
+        if (key != screen::K_DOWN && key != screen::K_UP) {
+            state.SkipWithError("the keys typed did not arrive as cursor keys");
+            break;
+        }
+        wex.key(key);
+        ++moves;
+    }
+    screen::set_key_source(nullptr);
+    state.SetItemsProcessed(moves);
+    state.SetLabel("per key: Down or Up");
+}
+BENCHMARK(BM_CursorKeyThroughTerminal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // An interpreter that has loaded the default wex.ini.
 class DefaultInit {
