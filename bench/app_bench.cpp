@@ -238,22 +238,33 @@ void BM_RelayoutOnTerminal(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayoutOnTerminal)->Unit(benchmark::kMillisecond);
 
+// The default wex.ini in a 10,000-entry directory on a terminal back end,
+// with its status line (Arg 1) or laid out without it (Arg 0); nothing,
+// and the benchmark skipped, when it cannot start.
+template <class Terminal>
+std::unique_ptr<DefaultProgram> default_program_on(Terminal& terminal, benchmark::State& state) {
+    if (!terminal.open()) {
+        state.SkipWithError("the terminal back end cannot open");
+        return nullptr;
+    }
+    const char* no_status = "(defun layout-screen () (calc-screen-size) (setq status-line-height 0)) (layout-screen)";
+    auto wex = std::make_unique<DefaultProgram>(tree(10000), terminal.backend(), state.range(0) ? "" : no_status);
+    if (!wex->ready()) {
+        state.SkipWithError("the default wex.ini did not start");
+        return nullptr;
+    }
+    return wex;
+}
+
 // A cursor key with the default wex.ini on the terminal back end, 80 x 24,
 // the bytes for an xterm written to a file: with its status line (Arg 1) or
 // with the status line laid out away (Arg 0). What the status line adds to
 // a cursor move as the terminal gets it.
 void BM_CursorKeyOnTerminal(benchmark::State& state) {
     benchsupport::TerminalToFile terminal(80, 24);
-    if (!terminal.open()) {
-        state.SkipWithError("the terminal back end cannot open");
-        return;
-    }
-    const char* no_status = "(defun layout-screen () (calc-screen-size) (setq status-line-height 0)) (layout-screen)";
-    DefaultProgram wex(tree(10000), terminal.backend(), state.range(0) ? "" : no_status);
-    if (!wex.ready()) {
-        state.SkipWithError("the default wex.ini did not start");
-        return;
-    }
+    std::unique_ptr<DefaultProgram> program = default_program_on(terminal, state);
+    if (!program) return;
+    DefaultProgram& wex = *program;
     long bytes_before = terminal.bytes_written();
     for (auto _ : state) {
         wex.key(screen::K_DOWN);
@@ -272,16 +283,9 @@ BENCHMARK(BM_CursorKeyOnTerminal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
 // (the CPU column). What the status line adds to a cursor move in use.
 void BM_CursorKeyThroughTerminal(benchmark::State& state) {
     benchsupport::TerminalOnPty terminal(80, 24);
-    if (!terminal.open()) {
-        state.SkipWithError("the terminal back end cannot open on a pseudo-terminal");
-        return;
-    }
-    const char* no_status = "(defun layout-screen () (calc-screen-size) (setq status-line-height 0)) (layout-screen)";
-    DefaultProgram wex(tree(10000), terminal.backend(), state.range(0) ? "" : no_status);
-    if (!wex.ready()) {
-        state.SkipWithError("the default wex.ini did not start");
-        return;
-    }
+    std::unique_ptr<DefaultProgram> program = default_program_on(terminal, state);
+    if (!program) return;
+    DefaultProgram& wex = *program;
     screen::set_key_source(&terminal.backend());
     int moves = 0;
     for (auto _ : state) {
