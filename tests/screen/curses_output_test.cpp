@@ -23,6 +23,7 @@
 #include "screen/curses_backend.h"
 #include "screen/glyph_row.h"
 #include "tests/screen/test_terminal.h"
+#include "util/dbcs.h"
 
 namespace screen {
 namespace {
@@ -128,7 +129,8 @@ TEST_F(CursesOutput, TheFirstPictureIsDrawnOnce) {
 // Only the cells that changed are sent, each changed run widened to whole
 // characters; after every flush the terminal must still show each row as
 // its whole layout has it. Runs of ASCII, double-byte characters, halves
-// cut by a run's edge and overwritten halves of earlier pairs, in colours.
+// cut by a run's edge and overwritten halves of earlier pairs, in colours;
+// written whole, through a mask, or as fills over several rows.
 TEST_F(CursesOutput, WhatChangedIsSentAndTheTerminalShowsTheWholePicture) {
     std::string previous_locale = std::setlocale(LC_ALL, nullptr);
     ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
@@ -153,9 +155,33 @@ TEST_F(CursesOutput, WhatChangedIsSentAndTheTerminalShowsTheWholePicture) {
             std::vector<Cell> run(static_cast<std::size_t>(n));
             for (Cell& cell : run) cell = Cell{bytes[random() % sizeof bytes], attrs[random() % 4]};
             std::size_t at = static_cast<std::size_t>(y * columns + x);
-            std::copy(run.begin(), run.end(), cells.begin() + static_cast<std::ptrdiff_t>(at));
-            scan_kinds(run.data(), n, &kinds[at]);
-            backend_.write_cells(run.data(), x, y, n);
+            std::vector<CellKind> run_kinds(run.size());
+            scan_kinds(run.data(), n, run_kinds.data());
+            switch (random() % 3) {
+            case 0:  // a run of a window's row
+                std::copy(run.begin(), run.end(), cells.begin() + static_cast<std::ptrdiff_t>(at));
+                std::copy(run_kinds.begin(), run_kinds.end(), kinds.begin() + static_cast<std::ptrdiff_t>(at));
+                backend_.write_cells(run.data(), run_kinds.data(), x, y, n);
+                break;
+            case 1: {  // the same where another window covers some of it
+                std::vector<unsigned char> mask(run.size());
+                for (std::size_t i = 0; i < run.size(); ++i) {
+                    mask[i] = random() % 3 != 0;
+                    if (!mask[i]) continue;
+                    cells[at + i] = run[i];
+                    kinds[at + i] = run_kinds[i];
+                }
+                backend_.write_masked(run.data(), run_kinds.data(), mask.data(), x, y, n);
+                break;
+            }
+            default: {  // a fill that may go on into the next rows
+                std::size_t count = std::min(cells.size() - at, static_cast<std::size_t>(random() % (2 * columns)) + 1);
+                std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(at), count, run[0]);
+                std::fill_n(kinds.begin() + static_cast<std::ptrdiff_t>(at), count,
+                            util::is_lead_byte(run[0].ch) ? CellKind::Lone : CellKind::Single);
+                backend_.write_nchar(run[0].ch, run[0].attr, x, y, static_cast<int>(count));
+            }
+            }
         }
         backend_.flush();
         terminal.feed(take_received(terminal_end_).bytes);
