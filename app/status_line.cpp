@@ -1,6 +1,7 @@
 #include "app/status_line.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -124,10 +125,19 @@ std::size_t character_length(const std::string& text, std::size_t at) {
     return util::is_lead_byte(text[at]) && at + 1 < text.size() ? 2 : 1;
 }
 
+// Eight bytes at a time: the rows are as wide as the screen, and a move
+// changes a few bytes of them.
+bool same_eight(const std::string& a, const std::string& b, std::size_t at) {
+    return std::memcmp(a.data() + at, b.data() + at, 8) == 0;
+}
+
 ByteSpan differing_characters(const std::string& before, const std::string& after) {
     std::size_t size = after.size(), first = 0, last = size;
+    while (first + 8 <= size && same_eight(before, after, first)) first += 8;
     while (first < size && before[first] == after[first]) ++first;
     if (first == size) return ByteSpan{size, size};
+    // A run of eight that holds `first` differs, so these stop after it.
+    while (last >= 8 && same_eight(before, after, last - 8)) last -= 8;
     while (before[last - 1] == after[last - 1]) --last;
     std::size_t from = 0;
     while (from + character_length(after, from) <= first) from += character_length(after, from);
@@ -153,11 +163,22 @@ std::string date_piece(const panels::FileEntry& entry) {
     return entry.modified().local.month != 0 ? util::full_date_text(entry.modified().local) : std::string();
 }
 
-// The first row of two: the whole name (cut in the middle when too long).
+// The first row of two: the whole name (cut in the middle when too long),
+// made in `row`, whose room is kept from move to move.
+void make_name_row(const panels::Directory& panel, const panels::FileEntry* entry, int width, std::string& row) {
+    row.clear();
+    if (entry) {
+        entry->appendDecoratedName(row);
+        if (entry->isLink()) row.append(" -> ").append(panel.linkTarget(*entry));
+        if (row.size() > static_cast<std::size_t>(std::max(width, 0))) row = util::fit_middle(row, width);
+    }
+    row.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
+}
+
 std::string name_row(const panels::Directory& panel, const panels::FileEntry* entry, int width) {
-    std::string text = entry ? util::fit_middle(name_text(panel, *entry), width) : std::string();
-    text.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
-    return text;
+    std::string row;
+    make_name_row(panel, entry, width, row);
+    return row;
 }
 
 // The second row of two: what the entry is and what the panel holds.
@@ -224,32 +245,35 @@ void StatusLine::refresh(panels::Directory* panel, screen::Window* window, bool 
     const PanelPieces& pieces = pieces_of(*panel);
     screen::ScreenUpdate update;
     if (rows < 2) {
-        draw_row(*window, 0, status_texts(*panel, width, rows, pieces).name, force);
+        std::string line = status_texts(*panel, width, rows, pieces).name;
+        draw_row(*window, 0, line, shown_name_, force);
         return;
     }
     // Entries alike (same kind, size and time) leave the facts row as it is.
     panels::FileEntry* entry = panel->getNth(panel->cursor());
-    draw_row(*window, 0, name_row(*panel, entry, width), force);
+    make_name_row(*panel, entry, width, next_name_);
+    draw_row(*window, 0, next_name_, shown_name_, force);
     FactsKey key = facts_key(entry, width);
     if (!force && key == shown_facts_key_) return;
     shown_facts_key_ = key;
-    draw_row(*window, 1, facts_row(entry, width, pieces), force);
+    std::string facts = facts_row(entry, width, pieces);
+    draw_row(*window, 1, facts, shown_facts_, force);
 }
 
 // A row of the status line, blank to its end. Only the bytes that differ
 // from what the row shows are written, as whole characters of both texts.
-void StatusLine::draw_row(screen::Window& window, int row, const std::string& text, bool force) {
-    std::string& shown = row == 0 ? shown_name_ : shown_facts_;
-    if (!force && text == shown) return;
+void StatusLine::draw_row(screen::Window& window, int row, std::string& text, std::string& shown, bool force) {
     bool same_length = !force && text.size() == shown.size();
     ByteSpan span = same_length ? differing_characters(shown, text) : ByteSpan{0, text.size()};
-    shown = text;
-    screen::TextWindow* w = window.text();
-    screen::win_move(w, static_cast<int>(span.from), row);
-    std::size_t end = std::min<std::size_t>(span.to, 4096);
-    if (end > span.from) screen::win_write_span(w, text.data() + span.from, static_cast<int>(end - span.from));
+    if (span.from < span.to) {
+        screen::TextWindow* w = window.text();
+        screen::win_move(w, static_cast<int>(span.from), row);
+        std::size_t end = std::min<std::size_t>(span.to, 4096);
+        if (end > span.from) screen::win_write_span(w, text.data() + span.from, static_cast<int>(end - span.from));
+    }
     if (!same_length && static_cast<int>(text.size()) < window.width()) window.clear_eol(static_cast<int>(text.size()), row);
     // (texts come padded to the width: the blanking is for a narrower one)
+    shown.swap(text);
 }
 
 }  // namespace app

@@ -49,7 +49,9 @@ public:
 private:
     // The panel's pieces change only with its entries and marks: kept.
     const PanelPieces& pieces_of(panels::Directory& panel);
-    void draw_row(screen::Window& window, int row, const std::string& text, bool force);
+    // Shows text in the row, where `shown` is what it shows now; text is
+    // left with what was shown (its room is used again).
+    void draw_row(screen::Window& window, int row, std::string& text, std::string& shown, bool force);
 
     // All that the facts row is made from.
     struct FactsKey {
@@ -74,6 +76,7 @@ private:
     int width_ = 0;
     int rows_ = 0;
     const screen::Window* window_ = nullptr;
+    std::string next_name_;    // the name row being made
     std::string shown_name_;   // what the rows show now
     std::string shown_facts_;
 };

@@ -167,9 +167,15 @@ std::uint32_t FileEntry::getTime() const {
 }
 
 std::string FileEntry::decoratedName() const {
-    if (isDirectory()) return name_ + "/";
-    if (is_executable_name(name_)) return name_ + "*";
-    return name_;
+    std::string name;
+    appendDecoratedName(name);
+    return name;
+}
+
+void FileEntry::appendDecoratedName(std::string& out) const {
+    out += name_;
+    if (isDirectory()) out += '/';
+    else if (is_executable_name(name_)) out += '*';
 }
 
 void FileEntry::makeLine(std::string& line) const {

@@ -82,6 +82,7 @@ public:
     // The name with the suffix the row gives it: "/" for a directory, "*"
     // for a DOS executable.
     std::string decoratedName() const;
+    void appendDecoratedName(std::string& out) const;
 
     int foreground = 7;  // colour of the row text (C_ values)
     int background = 0;  // colour of the row background

@@ -11,10 +11,7 @@ namespace screen {
 
 namespace detail {
 
-ScreenState& state() {
-    static ScreenState instance;
-    return instance;
-}
+constinit ScreenState the_screen_state;
 
 bool is_window(const TextWindow* w) {
     const ScreenState& s = state();

@@ -33,7 +33,10 @@ struct ScreenState {
     std::unique_ptr<CellKind[]> kind_buffer;  // columns: kinds mended at a clipped edge
 };
 
-ScreenState& state();
+// One per process, as there is one terminal; made before any code runs
+// (no guard on the many calls of a window operation).
+extern constinit ScreenState the_screen_state;
+inline ScreenState& state() { return the_screen_state; }
 
 // True when w is one of the records and in use; never dereferences a
 // pointer that is not a record.
