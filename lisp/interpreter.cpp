@@ -99,17 +99,13 @@ LispInterpreter* current_interpreter() { return interpreter_pointer; }
 LispInterpreter::LispInterpreter(int capacity, std::span<const BuiltinEntry> registry) {
     note_world_change();
     util::nls_init();
-    set_current_pool(nullptr);
-    set_current_symbols(nullptr);
     pool_ = std::make_unique<ChipAlloc>(capacity);
     if (!pool_->ok()) {
         pool_.reset();
         lisp_message(1, "lisp: Fail to allocate memory pool.\n");
         return;
     }
-    set_current_pool(pool_.get());
     symbols_ = std::make_unique<SymbolTable>();
-    set_current_symbols(symbols_.get());
     variables_ = std::make_unique<VariableTable>(*symbols_, constant_table());
     functions_ = std::make_unique<FunctionTable>(*symbols_, registry);
     init_small_integers();
@@ -128,8 +124,6 @@ LispInterpreter::~LispInterpreter() {
     functions_.reset();
     limalloc_free_all();
     pool_.reset();
-    set_current_pool(nullptr);
-    if (current_symbols() == symbols_.get()) set_current_symbols(nullptr);
     symbols_.reset();
 }
 
@@ -139,7 +133,7 @@ void LispInterpreter::remove_root_source(RootSource* source) {
 
 Cell* get_variable(LispInterpreter& interpreter, const char* name) {
     Binding* binding = interpreter.variables().find(name);
-    return binding ? VariableTable::value(binding) : nullptr;
+    return binding ? VariableTable::value(interpreter, binding) : nullptr;
 }
 
 bool function_exists(LispInterpreter& interpreter, const char* name) {

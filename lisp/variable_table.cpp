@@ -70,12 +70,12 @@ void VariableTable::remove_inside(Binding* binding) {
     release(binding);
 }
 
-void VariableTable::set(Binding* binding, Cell* value) {
+void VariableTable::set(LispInterpreter& interpreter, Binding* binding, Cell* value) {
     if (binding->kind == VariableKind::Constant) {
         lisp_message(1, msg::kAssignToConstant, binding->symbol->name.c_str());
         return;
     }
-    binding->value = lasting_value(value);
+    binding->value = lasting_value(interpreter, value);
 }
 
 }  // namespace lisp

@@ -83,12 +83,12 @@ public:
     }
 
     // Constant: a fresh integer of its value; Value: the stored cell.
-    static Cell* value(const Binding* binding) {
-        return binding->kind == VariableKind::Constant ? make_integer(binding->constant) : binding->value;
+    static Cell* value(LispInterpreter& interpreter, const Binding* binding) {
+        return binding->kind == VariableKind::Constant ? make_integer(interpreter, binding->constant) : binding->value;
     }
     // Stores into a Value binding; a Constant reports the assignment and
     // keeps its value.
-    static void set(Binding* binding, Cell* value);
+    static void set(LispInterpreter& interpreter, Binding* binding, Cell* value);
 
     int frame_level() const { return frame_level_; }
     int set_frame_level(int level) {
