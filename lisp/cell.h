@@ -5,8 +5,8 @@
 // - The integer cell of value 1 is "true"; integers 0..255 are 256 permanent
 //   cells outside the pool (mark 1) shared by every make_integer call, so an
 //   integer cell is never changed after it is made.
-// - A String or Symbol owns its NUL-terminated text, taken from limalloc and
-//   given back by the collector.
+// - A String or Symbol owns its NUL-terminated text, taken from the text
+//   registry of the interpreter that made it and given back by the collector.
 // - A Symbol cell also points at the interned record of its name (see
 //   symbol.h), in the symbol table of the interpreter that made it.
 // - The cdr of a cons is set while the list is built and never changed

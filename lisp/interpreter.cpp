@@ -11,7 +11,6 @@
 #include "lisp/binding_forms.h"
 #include "lisp/constants.h"
 #include "lisp/evaluator.h"
-#include "lisp/limalloc.h"
 #include "lisp/message.h"
 #include "lisp/world_version.h"
 #include "lisp/messages.h"
@@ -85,7 +84,7 @@ Cell* bi_load(LispInterpreter& interpreter, Cell* args, int) {
 }
 
 Cell* bi_report(LispInterpreter& interpreter, Cell*, int) {
-    LimallocStats texts = limalloc_stats();
+    TextStats texts = interpreter.texts().stats();
     write_stderr_format(msg::kReportTexts, texts.count, texts.reserved);
     write_stderr_format("Number of objects: %ld/%ld (used/reserved)\n", interpreter.pool().used(),
                         interpreter.pool().capacity());
@@ -106,8 +105,9 @@ LispInterpreter::LispInterpreter(int capacity, std::span<const BuiltinEntry> reg
         return;
     }
     symbols_ = std::make_unique<SymbolTable>();
-    variables_ = std::make_unique<VariableTable>(*symbols_, constant_table());
-    functions_ = std::make_unique<FunctionTable>(*symbols_, registry);
+    texts_ = std::make_unique<TextRegistry>();
+    variables_ = std::make_unique<VariableTable>(*symbols_, *texts_, constant_table());
+    functions_ = std::make_unique<FunctionTable>(*symbols_, *texts_, registry);
     init_small_integers();
     rlimit stack{};
     if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
@@ -122,7 +122,7 @@ LispInterpreter::~LispInterpreter() {
     if (interpreter_pointer == this) interpreter_pointer = nullptr;
     variables_.reset();
     functions_.reset();
-    limalloc_free_all();
+    texts_.reset();
     pool_.reset();
     symbols_.reset();
 }

@@ -1,6 +1,5 @@
 #include "lisp/variable_table.h"
 
-#include "lisp/limalloc.h"
 #include "lisp/message.h"
 #include "lisp/messages.h"
 
@@ -10,7 +9,8 @@ namespace {
 constexpr std::size_t kBindingBlock = 256;
 }
 
-VariableTable::VariableTable(SymbolTable& symbols, std::span<const ConstantEntry> constants) : symbols_(symbols) {
+VariableTable::VariableTable(SymbolTable& symbols, TextRegistry& texts, std::span<const ConstantEntry> constants)
+    : symbols_(symbols), texts_(texts) {
     for (const ConstantEntry& row : constants) {
         Symbol& symbol = *symbols_.intern(row.name);
         Binding* b = new_binding();
@@ -51,7 +51,7 @@ Binding* VariableTable::insert(Symbol& symbol, int level) {
     *b = {&symbol, *place, level, VariableKind::Value, 0, nullptr};
     *place = b;
     if (!b->older) symbol.oldest = b;
-    limalloc_account(+1);  // the name copy a table entry owns
+    texts_.account(+1);  // the name copy a table entry owns
     return b;
 }
 

@@ -7,7 +7,6 @@
 #include "lisp/builtin.h"
 #include "lisp/collector.h"
 #include "lisp/constants.h"
-#include "lisp/limalloc.h"
 #include "program/builtin_registry.h"
 #include "tests/support/lisp_fixture.h"
 
