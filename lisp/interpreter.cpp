@@ -24,10 +24,6 @@ namespace lisp {
 
 namespace {
 
-// The interpreter that exists now, for the message channel alone (see
-// message.cpp); everything else is handed its interpreter.
-LispInterpreter* interpreter_pointer = nullptr;
-
 // CR LF line ends made LF, in place.
 void drop_carriage_returns(std::string& text) {
     std::size_t kept = text.find('\r');
@@ -93,8 +89,6 @@ Cell* bi_report(LispInterpreter& interpreter, Cell*, int) {
 
 }  // namespace
 
-LispInterpreter* current_interpreter() { return interpreter_pointer; }
-
 LispInterpreter::LispInterpreter(int capacity, std::span<const BuiltinEntry> registry) {
     note_world_change();
     util::nls_init();
@@ -112,14 +106,12 @@ LispInterpreter::LispInterpreter(int capacity, std::span<const BuiltinEntry> reg
     rlimit stack{};
     if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
         eval_stack_limit = std::min(kMaxEvalStackBytes, static_cast<long>(stack.rlim_cur / 2));
-    interpreter_pointer = this;
     ready_ = true;
 }
 
 LispInterpreter::~LispInterpreter() {
     note_world_change();
     ready_ = false;
-    if (interpreter_pointer == this) interpreter_pointer = nullptr;
     variables_.reset();
     functions_.reset();
     texts_.reset();

@@ -122,8 +122,6 @@ private:
     bool ready_ = false;
 };
 
-LispInterpreter* current_interpreter();
-
 // Loads a Lisp file: 0 on success, -1 when it cannot be read or holds a
 // syntax error (the expressions before the error stay evaluated).
 int load_file(LispInterpreter& interpreter, const std::string& path);
