@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "lisp/collector.h"
 #include "lisp/interpreter.h"
@@ -13,26 +12,11 @@
 #include "lisp/printer.h"
 #include "lisp/reader.h"
 #include "program/builtin_registry.h"
+#include "tests/support/lisp_fixture.h"
 
 namespace {
 
 using lisp::LispInterpreter;
-
-// The messages of both interpreters (the channel is the process's).
-class Messages : public lisp::MessageTarget {
-public:
-    Messages() { lisp::set_message_target(this); }
-    ~Messages() override { lisp::set_message_target(nullptr); }
-    bool write_message_window(const char* text) override {
-        text_ += text;
-        return true;
-    }
-    bool write_background_last_row(const char* text) override { return write_message_window(text); }
-    std::string take() { return std::exchange(text_, {}); }
-
-private:
-    std::string text_;
-};
 
 std::unique_ptr<LispInterpreter> made_interpreter() {
     auto interpreter = std::make_unique<LispInterpreter>(2000, program::builtin_registry());
@@ -44,17 +28,25 @@ std::string run(LispInterpreter& interpreter, const char* text) {
     return lisp::format_list(lisp::eval_text(interpreter, text));
 }
 
-// Leaves `lists` three-element lists for the collector: garbage once the
-// call has returned.
+// (garbage n) leaves n three-element lists for the collector.
 constexpr const char* kMakeGarbage =
     "(defun garbage (n) (if (< n 1) nil (progn (list n n n) (garbage (- n 1)))))";
 
-TEST(TwoInterpreters, EachEvaluatesWithItsOwnDefinitionsAndValues) {
-    Messages messages;
-    auto a = made_interpreter();
-    auto b = made_interpreter();
-    run(*a, "(defun f (n) (+ n 1000)) (setq x \"from a\") (setq kept (list 300 \"a\" 'alpha))");
-    run(*b, "(defun f (n) (* n 3000)) (setq x \"from b\") (setq kept (list 400 \"b\" 'beta))");
+// Interpreters a and b, both alive; the messages of both (the channel is
+// the process's).
+class TwoInterpreters : public ::testing::Test {
+protected:
+    void SetUp() override { lisp::set_message_target(&messages); }
+    void TearDown() override { lisp::set_message_target(nullptr); }
+
+    testsupport::CapturedMessages messages;
+    std::unique_ptr<LispInterpreter> a = made_interpreter();
+    std::unique_ptr<LispInterpreter> b = made_interpreter();
+};
+
+TEST_F(TwoInterpreters, EachEvaluatesWithItsOwnDefinitionsAndValues) {
+    run(*a, "(defun f (n) (+ n 1000)) (setq x \"from a\")");
+    run(*b, "(defun f (n) (* n 3000)) (setq x \"from b\")");
     EXPECT_EQ(run(*a, "(f 5)"), "1005");
     EXPECT_EQ(run(*b, "(f 5)"), "15000");
     EXPECT_EQ(run(*a, "x"), "\"from a\"");
@@ -66,9 +58,7 @@ TEST(TwoInterpreters, EachEvaluatesWithItsOwnDefinitionsAndValues) {
     EXPECT_EQ(messages.take(), "lisp:: Undefined variable: only-b\n") << "a global of b is none of a's";
 }
 
-TEST(TwoInterpreters, SymbolsAreInternedInTheTableOfTheInterpreterThatReadThem) {
-    auto a = made_interpreter();
-    auto b = made_interpreter();
+TEST_F(TwoInterpreters, SymbolsAreInternedInTheTableOfTheInterpreterThatReadThem) {
     lisp::Cell* symbol = lisp::read_from_string(*a, "read-by-a");
     ASSERT_TRUE(lisp::is_symbol(symbol));
     EXPECT_EQ(&lisp::symbol_of(symbol), a->symbols().find("read-by-a"));
@@ -77,10 +67,7 @@ TEST(TwoInterpreters, SymbolsAreInternedInTheTableOfTheInterpreterThatReadThem) 
     EXPECT_NE(&lisp::symbol_of(same_name), &lisp::symbol_of(symbol)) << "one record per name and interpreter";
 }
 
-TEST(TwoInterpreters, ACollectionFreesOnlyItsOwnPoolAndTexts) {
-    Messages messages;
-    auto a = made_interpreter();
-    auto b = made_interpreter();
+TEST_F(TwoInterpreters, ACollectionFreesOnlyItsOwnPoolAndTexts) {
     run(*a, kMakeGarbage);
     run(*b, kMakeGarbage);
     run(*b, "(setq kept (list 400 \"b\" 'beta))");
@@ -102,10 +89,7 @@ TEST(TwoInterpreters, ACollectionFreesOnlyItsOwnPoolAndTexts) {
     EXPECT_EQ(run(*b, "kept"), "(400 \"b\" beta)");
 }
 
-TEST(TwoInterpreters, OneEndingLeavesTheOtherWhole) {
-    Messages messages;
-    auto a = made_interpreter();
-    auto b = made_interpreter();
+TEST_F(TwoInterpreters, OneEndingLeavesTheOtherWhole) {
     run(*b, "(defun f (n) (* n 3000)) (setq kept (list 400 \"text of b\" 'beta))");
     run(*a, "(setq x (list 1 \"text of a\"))");
     a.reset();
