@@ -35,6 +35,7 @@ struct LispRuntime {
     std::unique_ptr<KeyMap> keys;
 
     ~LispRuntime() {
+        lisp::set_message_interpreter(nullptr);
         state.key_map = nullptr;
         keys.reset();
         interpreter.reset();
@@ -102,6 +103,7 @@ int run(int argc, char** argv, std::span<const lisp::BuiltinEntry> registry) {
     }
     AppState& state = lisp.state;
     lisp.interpreter->host = &state;
+    lisp::set_message_interpreter(lisp.interpreter.get());
     lisp.keys = std::make_unique<KeyMap>(*lisp.interpreter);
     state.key_map = lisp.keys.get();
     state.exe_directory = find_exe_directory(argv[0], std::getenv("PATH"));

@@ -2,7 +2,7 @@
 //
 // The bindings form a list in the order they were first made, one node per
 // (prefix, key) pair; binding a pair again replaces its expression. Nodes
-// are registered blocks of the interpreter (limalloc), so the statistics
+// are registered blocks of the interpreter (its text registry), so the statistics
 // count them. A hash index beside the list makes every lookup constant
 // time; the list stays the record of order.
 //

@@ -39,7 +39,9 @@ Cell* bi_set_prefix(LispInterpreter& interpreter, Cell* args, int) {
 }
 
 // Waits for the key; keys typed ahead are not discarded inside a command.
-Cell* bi_get_key(LispInterpreter&, Cell*, int) { return lisp::make_integer(screen::read_key()); }
+Cell* bi_get_key(LispInterpreter& interpreter, Cell*, int) {
+    return lisp::make_integer(interpreter, screen::read_key());
+}
 
 // The loop ends before the next key, so the running command finishes first.
 Cell* bi_kill_wex(LispInterpreter& interpreter, Cell*, int) {
@@ -47,10 +49,10 @@ Cell* bi_kill_wex(LispInterpreter& interpreter, Cell*, int) {
     return nullptr;
 }
 
-Cell* bi_get_version(LispInterpreter&, Cell*, int) { return lisp::make_string(kBanner); }
+Cell* bi_get_version(LispInterpreter& interpreter, Cell*, int) { return lisp::make_string(interpreter, kBanner); }
 
 Cell* bi_get_exe_path(LispInterpreter& interpreter, Cell*, int) {
-    return lisp::make_string(state_of(interpreter).exe_directory);
+    return lisp::make_string(interpreter, state_of(interpreter).exe_directory);
 }
 
 }  // namespace

@@ -123,8 +123,8 @@ BENCHMARK(BM_GlobMatcher100k)->Unit(benchmark::kMillisecond);
 void BM_GlobMatchBuiltin100k(benchmark::State& state) {
     lisp::Handler glob_match = builtin("glob-match");
     std::vector<lisp::Cell*> name_cells;
-    for (const std::string& name : names()) name_cells.push_back(kept().keep(lisp::make_string(name)));
-    lisp::Cell* pattern = kept().keep(lisp::make_string("*.c *.h *.cpp"));
+    for (const std::string& name : names()) name_cells.push_back(kept().keep(lisp::make_string(interpreter(), name)));
+    lisp::Cell* pattern = kept().keep(lisp::make_string(interpreter(), "*.c *.h *.cpp"));
     lisp::Cell args[2]{};
     args[0].type = args[1].type = lisp::CellType::Cons;
     args[0].car = pattern;
@@ -153,7 +153,7 @@ std::string command_line() {
 
 void BM_StringSplit4K(benchmark::State& state) {
     lisp::Handler string_split = builtin("string-split");
-    lisp::Cell* text = kept().keep(lisp::make_string(command_line()));
+    lisp::Cell* text = kept().keep(lisp::make_string(interpreter(), command_line()));
     lisp::Cell args{};
     args.type = lisp::CellType::Cons;
     args.car = text;

@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "lisp/interpreter.h"
+#include "lisp/message.h"
 #include "program/builtin_registry.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     lisp::LispInterpreter interpreter(12000, program::builtin_registry());
     if (!interpreter.ready()) return 1;
     interpreter.host = &program;
+    lisp::set_message_interpreter(&interpreter);
     for (int i = 1; i < argc; ++i)
         if (lisp::load_file(interpreter, argv[i]) != 0) return 1;
     return 0;

@@ -28,7 +28,7 @@ struct Setup {
         interpreter.host = &program;
         lisp::set_message_target(&silent);
         for (int i = 0; i < globals; ++i)
-            interpreter.variables().add("global-" + std::to_string(i), 0)->value = lisp::make_integer(i);
+            interpreter.variables().add("global-" + std::to_string(i), 0)->value = lisp::make_integer(interpreter, i);
         run("(defun decide-file-color (name attr) (cons attr 0))");
     }
     ~Setup() { lisp::set_message_target(nullptr); }
@@ -89,7 +89,8 @@ void BM_MakeAndCollectMillionCells(benchmark::State& state) {
     Setup setup(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         lisp::Cell* list = nullptr;
-        for (int i = 0; i < 1000000; ++i) list = lisp::make_cons(lisp::make_integer(i), list);
+        for (int i = 0; i < 1000000; ++i)
+            list = lisp::make_cons(setup.interpreter, lisp::make_integer(setup.interpreter, i), list);
         benchmark::DoNotOptimize(list);
         lisp::collect_garbage(setup.interpreter);
     }

@@ -20,7 +20,7 @@ Word word(const Cell* c) { return static_cast<Word>(lisp::int_value(c)); }
 // Two's complement conversion; well defined since C++20.
 std::int32_t signed_value(Word w) { return static_cast<std::int32_t>(w); }
 
-Cell* integer(Word w) { return lisp::make_integer(signed_value(w)); }
+Cell* integer(LispInterpreter& interpreter, Word w) { return lisp::make_integer(interpreter, signed_value(w)); }
 Cell* truth(bool yes) { return yes ? lisp::t_cell() : nullptr; }
 
 Cell* first_arg(Cell* args) { return lisp::car(args); }
@@ -28,10 +28,10 @@ Cell* second_arg(Cell* args) { return lisp::car(lisp::cdr(args)); }
 
 // Folds the operands left to right with op, starting from the first.
 template <typename Op>
-Cell* fold(Cell* args, Op op) {
+Cell* fold(LispInterpreter& interpreter, Cell* args, Op op) {
     Word accumulator = word(args->car);
     for (Cell* rest = args->cdr; lisp::is_cons(rest); rest = rest->cdr) accumulator = op(accumulator, word(rest->car));
-    return integer(accumulator);
+    return integer(interpreter, accumulator);
 }
 
 // Truncates toward zero. INT_MIN / -1 has no 32-bit value; it wraps to
@@ -41,45 +41,45 @@ Word quotient(Word numerator, Word denominator) {
     return static_cast<Word>(q);
 }
 
-Cell* bi_add(LispInterpreter&, Cell* args, int count) {
+Cell* bi_add(LispInterpreter& interpreter, Cell* args, int count) {
     if (count < 2) return lisp::fail(msg::kAddNeedsTwo);
-    return fold(args, [](Word a, Word b) { return a + b; });
+    return fold(interpreter, args, [](Word a, Word b) { return a + b; });
 }
 
-Cell* bi_subtract(LispInterpreter&, Cell* args, int count) {
+Cell* bi_subtract(LispInterpreter& interpreter, Cell* args, int count) {
     if (count < 2) return lisp::fail(msg::kSubtractNeedsTwo);
-    return fold(args, [](Word a, Word b) { return a - b; });
+    return fold(interpreter, args, [](Word a, Word b) { return a - b; });
 }
 
-Cell* bi_multiply(LispInterpreter&, Cell* args, int count) {
+Cell* bi_multiply(LispInterpreter& interpreter, Cell* args, int count) {
     if (count < 2) return lisp::fail(msg::kMultiplyNeedsTwo);
-    return fold(args, [](Word a, Word b) { return a * b; });
+    return fold(interpreter, args, [](Word a, Word b) { return a * b; });
 }
 
 // A zero denominator is reported each time and skipped; the call still
 // yields a number.
-Cell* bi_divide(LispInterpreter&, Cell* args, int count) {
+Cell* bi_divide(LispInterpreter& interpreter, Cell* args, int count) {
     if (count < 2) return lisp::fail(msg::kDivideNeedsTwo);
-    return fold(args, [](Word a, Word b) {
+    return fold(interpreter, args, [](Word a, Word b) {
         if (b != 0) return quotient(a, b);
         lisp::lisp_message(1, "%s", msg::kDivisionByZero.c_str());
         return a;
     });
 }
 
-Cell* bi_logand(LispInterpreter&, Cell* args, int count) {
+Cell* bi_logand(LispInterpreter& interpreter, Cell* args, int count) {
     if (count < 1) return lisp::fail(msg::kLogandNeedsOne);
-    return fold(args, [](Word a, Word b) { return a & b; });
+    return fold(interpreter, args, [](Word a, Word b) { return a & b; });
 }
 
-Cell* bi_logior(LispInterpreter&, Cell* args, int count) {
+Cell* bi_logior(LispInterpreter& interpreter, Cell* args, int count) {
     if (count < 1) return lisp::fail(msg::kLogiorNeedsOne);
-    return fold(args, [](Word a, Word b) { return a | b; });
+    return fold(interpreter, args, [](Word a, Word b) { return a | b; });
 }
 
-Cell* bi_logxor(LispInterpreter&, Cell* args, int count) {
+Cell* bi_logxor(LispInterpreter& interpreter, Cell* args, int count) {
     if (count < 2) return lisp::fail(msg::kLogxorNeedsTwo);
-    return fold(args, [](Word a, Word b) { return a ^ b; });
+    return fold(interpreter, args, [](Word a, Word b) { return a ^ b; });
 }
 
 // Logical exclusive or: the arguments count by truth, not by value.
@@ -90,21 +90,25 @@ Cell* bi_eor(LispInterpreter&, Cell* args, int count) {
     return truth(odd);
 }
 
-Cell* bi_lognot(LispInterpreter&, Cell* args, int) { return integer(~word(first_arg(args))); }
-Cell* bi_1_plus(LispInterpreter&, Cell* args, int) { return integer(word(first_arg(args)) + 1); }
-Cell* bi_1_minus(LispInterpreter&, Cell* args, int) { return integer(word(first_arg(args)) - 1); }
-
-// Only the low five bits of the count are used; >> copies the sign bit in.
-Cell* bi_shift_left(LispInterpreter&, Cell* args, int) {
-    return integer(word(first_arg(args)) << (word(second_arg(args)) & 31));
+Cell* bi_lognot(LispInterpreter& interpreter, Cell* args, int) { return integer(interpreter, ~word(first_arg(args))); }
+Cell* bi_1_plus(LispInterpreter& interpreter, Cell* args, int) {
+    return integer(interpreter, word(first_arg(args)) + 1);
+}
+Cell* bi_1_minus(LispInterpreter& interpreter, Cell* args, int) {
+    return integer(interpreter, word(first_arg(args)) - 1);
 }
 
-Cell* bi_shift_right(LispInterpreter&, Cell* args, int) {
+// Only the low five bits of the count are used; >> copies the sign bit in.
+Cell* bi_shift_left(LispInterpreter& interpreter, Cell* args, int) {
+    return integer(interpreter, word(first_arg(args)) << (word(second_arg(args)) & 31));
+}
+
+Cell* bi_shift_right(LispInterpreter& interpreter, Cell* args, int) {
     Word value = word(first_arg(args));
     Word count = word(second_arg(args)) & 31;
     Word shifted = value >> count;
     if ((value & 0x80000000U) && count != 0) shifted |= ~(~Word{0} >> count);
-    return integer(shifted);
+    return integer(interpreter, shifted);
 }
 
 template <typename Compare>

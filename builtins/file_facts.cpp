@@ -39,7 +39,8 @@ const char* text_of(const Cell* cell) { return lisp::is_string(cell) && cell->te
 Cell* bi_size_text(LispInterpreter& interpreter, Cell* args, int count) {
     std::uint64_t size = 0;
     if (count < 1 || count > 2 || !size_of(lisp::car(args), size)) return lisp::usage_error(interpreter, "(size-text <size> [exact])\n");
-    return lisp::make_string(count == 2 && second_arg(args) ? util::grouped_size_text(size) : util::size_text(size));
+    return lisp::make_string(interpreter,
+                             count == 2 && second_arg(args) ? util::grouped_size_text(size) : util::size_text(size));
 }
 
 // (size+ size ...): the sum, as a size; the largest size when it would pass 64 bits.
@@ -51,7 +52,7 @@ Cell* bi_size_plus(LispInterpreter& interpreter, Cell* args, int) {
         total = size > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max()
                                                                          : total + size;
     }
-    return size_value(total);
+    return size_value(interpreter, total);
 }
 
 // (date-text date [full]): "Mar  5 09:05" within the six months before
@@ -59,8 +60,8 @@ Cell* bi_size_plus(LispInterpreter& interpreter, Cell* args, int) {
 Cell* bi_date_text(LispInterpreter& interpreter, Cell* args, int count) {
     util::LocalStamp stamp;
     if (count < 1 || count > 2 || !date_of(lisp::car(args), stamp)) return lisp::usage_error(interpreter, "(date-text <date> [full])\n");
-    if (count == 2 && second_arg(args)) return lisp::make_string(util::full_date_text(stamp));
-    return lisp::make_string(util::date_text(stamp, util::calendar_time(stamp), std::time(nullptr)));
+    if (count == 2 && second_arg(args)) return lisp::make_string(interpreter, util::full_date_text(stamp));
+    return lisp::make_string(interpreter, util::date_text(stamp, util::calendar_time(stamp), std::time(nullptr)));
 }
 
 // (file-info path): (size date attributes link-target) of what the path
@@ -83,11 +84,11 @@ Cell* bi_file_info(LispInterpreter& interpreter, Cell* args, int) {
     if (dangling) status = own, status.st_size = 0;
     unsigned attributes = util::natural_attributes(status, dangling, util::last_component(path));
     if (!dangling) attributes = util::apply_stored_attributes(attributes, path);
-    lisp::ListBuilder list;
-    list.append(size_value(static_cast<std::uint64_t>(status.st_size)));
-    list.append(date_value(util::local_stamp(status.st_mtime)));
-    list.append(lisp::make_integer(static_cast<std::int32_t>(attributes)));
-    list.append(link ? lisp::make_string(util::link_target(path)) : nullptr);
+    lisp::ListBuilder list(interpreter);
+    list.append(size_value(interpreter, static_cast<std::uint64_t>(status.st_size)));
+    list.append(date_value(interpreter, util::local_stamp(status.st_mtime)));
+    list.append(lisp::make_integer(interpreter, static_cast<std::int32_t>(attributes)));
+    list.append(link ? lisp::make_string(interpreter, util::link_target(path)) : nullptr);
     return list.failed() ? nullptr : list.list();
 }
 
@@ -118,7 +119,7 @@ Cell* bi_why_unreadable(LispInterpreter& interpreter, Cell* args, int count) {
     const char* name = text_of(lisp::car(args));
     if (!name || count < 1 || count > 2) return lisp::usage_error(interpreter, "(why-unreadable <path> [directory])\n");
     std::string reason = unreadable_reason(util::to_external(name), count == 2 && second_arg(args));
-    return reason.empty() ? nullptr : lisp::make_string(reason);
+    return reason.empty() ? nullptr : lisp::make_string(interpreter, reason);
 }
 
 // (expand-path text [directory]): "~" expanded, and a relative path put
@@ -133,7 +134,7 @@ Cell* bi_expand_path(LispInterpreter& interpreter, Cell* args, int count) {
         if (joined.empty() || joined.back() != '/') joined += '/';
         path = joined + path;
     }
-    return lisp::make_string(path);
+    return lisp::make_string(interpreter, path);
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ std::int32_t clamped(std::uint64_t value) {
     return static_cast<std::int32_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::int32_t>::max()));
 }
 
-Cell* make_symbol(const char* text) { return lisp::make_symbol(text, std::char_traits<char>::length(text)); }
+Cell* make_symbol(LispInterpreter& interpreter, const char* text) {
+    return lisp::make_symbol(interpreter, text, std::char_traits<char>::length(text));
+}
 
 // One string, or a list of strings, in the system encoding; false when
 // anything else stands there.
@@ -115,14 +117,14 @@ void LispObserver::failed(const fileops::Failure& failure) {
         lisp::lisp_message(1, "%s\n", text.c_str());
         return;
     }
-    if (Cell* argument = lisp::make_cons(lisp::make_string(text), nullptr))
+    if (Cell* argument = lisp::make_cons(interpreter_, lisp::make_string(interpreter_, text), nullptr))
         lisp::apply(interpreter_, report_, argument, 1, false);
 }
 
 Decision LispObserver::ask(std::initializer_list<std::string> paths, Decision without_function) {
     if (!ask_) return without_function;
-    lisp::ListBuilder arguments;
-    for (const std::string& path : paths) arguments.append(lisp::make_string(util::to_internal(path)));
+    lisp::ListBuilder arguments(interpreter_);
+    for (const std::string& path : paths) arguments.append(lisp::make_string(interpreter_, util::to_internal(path)));
     if (arguments.failed()) return Decision::Stop;
     Cell* answer = lisp::apply(interpreter_, ask_, arguments.list(), static_cast<int>(paths.size()), false);
     // Ctrl-G in the question stops the evaluation, and so the operation.
@@ -136,12 +138,14 @@ void LispObserver::progress(const fileops::Progress& progress) {
     if (!progress_) return;
     std::string name = progress.name;
     if (progress.directory) name = *progress.directory + "/" + name;
-    lisp::ListBuilder arguments;
-    arguments.append(lisp::make_integer(clamped(progress.done)));
-    arguments.append(progress.counting ? nullptr : lisp::make_integer(clamped(std::max(progress.total, progress.done))));
-    arguments.append(lisp::make_string(util::to_internal(name)));
-    arguments.append(lisp::make_integer(clamped(progress.bytes_done / 1024)));
-    arguments.append(lisp::make_integer(clamped(progress.bytes_total / 1024)));
+    lisp::ListBuilder arguments(interpreter_);
+    arguments.append(lisp::make_integer(interpreter_, clamped(progress.done)));
+    arguments.append(progress.counting
+                         ? nullptr
+                         : lisp::make_integer(interpreter_, clamped(std::max(progress.total, progress.done))));
+    arguments.append(lisp::make_string(interpreter_, util::to_internal(name)));
+    arguments.append(lisp::make_integer(interpreter_, clamped(progress.bytes_done / 1024)));
+    arguments.append(lisp::make_integer(interpreter_, clamped(progress.bytes_total / 1024)));
     if (arguments.failed()) return;
     lisp::apply(interpreter_, progress_, arguments.list(), 5, false);
     if (OperationFeedback* feedback = host_of(interpreter_).operation_feedback) feedback->show_now();
@@ -149,8 +153,8 @@ void LispObserver::progress(const fileops::Progress& progress) {
 
 // (DONE SKIPPED FAILED STOPPED NOT-DONE): NOT-DONE holds the entries as
 // given (the same strings) that were not done, in their order.
-Cell* summary_list(const fileops::Summary& summary, Cell* entries) {
-    lisp::ListBuilder not_done;
+Cell* summary_list(LispInterpreter& interpreter, const fileops::Summary& summary, Cell* entries) {
+    lisp::ListBuilder not_done(interpreter);
     std::size_t i = 0;
     if (lisp::is_string(entries)) {
         if (summary.outcomes[0] != fileops::Outcome::Done) not_done.append(entries);
@@ -158,10 +162,10 @@ Cell* summary_list(const fileops::Summary& summary, Cell* entries) {
         for (Cell* node = entries; lisp::is_cons(node); node = node->cdr, ++i)
             if (summary.outcomes[i] != fileops::Outcome::Done) not_done.append(node->car);
     }
-    lisp::ListBuilder out;
-    out.append(lisp::make_integer(summary.count(fileops::Outcome::Done)));
-    out.append(lisp::make_integer(summary.count(fileops::Outcome::Skipped)));
-    out.append(lisp::make_integer(summary.count(fileops::Outcome::Failed)));
+    lisp::ListBuilder out(interpreter);
+    out.append(lisp::make_integer(interpreter, summary.count(fileops::Outcome::Done)));
+    out.append(lisp::make_integer(interpreter, summary.count(fileops::Outcome::Skipped)));
+    out.append(lisp::make_integer(interpreter, summary.count(fileops::Outcome::Failed)));
     out.append(summary.stopped ? lisp::t_cell() : nullptr);
     out.append(not_done.list());
     return out.failed() || not_done.failed() ? nullptr : out.list();
@@ -185,12 +189,12 @@ Cell* transfer(LispInterpreter& interpreter, Cell* args, int count, bool move) {
     if (count < 2 || count > 5 || !external_names(nth(args, 0), sources) || !lisp::is_string(destination) ||
         !function_arguments(args, 2, functions))
         return usage(text);
-    if (sources.empty()) return summary_list(fileops::Summary{}, nullptr);
+    if (sources.empty()) return summary_list(interpreter, fileops::Summary{}, nullptr);
     LispObserver observer(interpreter, move ? "move" : "copy", functions[0], functions[1], functions[2]);
     std::string target = util::to_external(destination->text);
     fileops::Summary summary = move ? fileops::move_entries(sources, target, observer)
                                     : fileops::copy_entries(sources, target, observer);
-    return summary_list(summary, nth(args, 0));
+    return summary_list(interpreter, summary, nth(args, 0));
 }
 
 Cell* bi_tree_copy(LispInterpreter& interpreter, Cell* args, int count) {
@@ -208,14 +212,14 @@ Cell* bi_tree_delete(LispInterpreter& interpreter, Cell* args, int count) {
     const char* functions[3] = {};
     if (count < 1 || count > 4 || !external_names(nth(args, 0), paths) || !function_arguments(args, 1, functions))
         return usage("(tree-delete <paths> [ask [progress [report]]])\n");
-    if (paths.empty()) return summary_list(fileops::Summary{}, nullptr);
+    if (paths.empty()) return summary_list(interpreter, fileops::Summary{}, nullptr);
     LispObserver observer(interpreter, "delete", functions[0], functions[1], functions[2]);
-    return summary_list(fileops::delete_entries(paths, observer), nth(args, 0));
+    return summary_list(interpreter, fileops::delete_entries(paths, observer), nth(args, 0));
 }
 
 // (make-directories PATH): the first directory made; nil, after a message
 // naming the part that failed, when none could be made.
-Cell* bi_make_directories(LispInterpreter&, Cell* args, int) {
+Cell* bi_make_directories(LispInterpreter& interpreter, Cell* args, int) {
     Cell* path = lisp::car(args);
     if (!lisp::is_string(path)) return usage("(make-directories <path>)\n");
     fileops::MadeDirectories made = fileops::make_directories(util::to_external(path->text));
@@ -223,35 +227,35 @@ Cell* bi_make_directories(LispInterpreter&, Cell* args, int) {
         report_named_error(util::to_internal(made.failed_at).c_str(), made.error);
         return nullptr;
     }
-    return lisp::make_string(util::to_internal(made.first_made));
+    return lisp::make_string(interpreter, util::to_internal(made.first_made));
 }
 
 // (entry-kind PATH): file, directory, link, fifo, socket or device, the
 // entry itself and not what a link points to; nil when there is none.
-Cell* bi_entry_kind(LispInterpreter&, Cell* args, int) {
+Cell* bi_entry_kind(LispInterpreter& interpreter, Cell* args, int) {
     Cell* path = lisp::car(args);
     if (!lisp::is_string(path)) return usage("(entry-kind <path>)\n");
     struct stat status {};
     if (lstat(util::to_external(path->text).c_str(), &status) != 0) return nullptr;
     switch (status.st_mode & S_IFMT) {
-    case S_IFREG: return make_symbol("file");
-    case S_IFDIR: return make_symbol("directory");
-    case S_IFLNK: return make_symbol("link");
-    case S_IFIFO: return make_symbol("fifo");
-    case S_IFSOCK: return make_symbol("socket");
-    default: return make_symbol("device");
+    case S_IFREG: return make_symbol(interpreter, "file");
+    case S_IFDIR: return make_symbol(interpreter, "directory");
+    case S_IFLNK: return make_symbol(interpreter, "link");
+    case S_IFIFO: return make_symbol(interpreter, "fifo");
+    case S_IFSOCK: return make_symbol(interpreter, "socket");
+    default: return make_symbol(interpreter, "device");
     }
 }
 
 // (read-link PATH): the text of a symbolic link; nil for anything else.
-Cell* bi_read_link(LispInterpreter&, Cell* args, int) {
+Cell* bi_read_link(LispInterpreter& interpreter, Cell* args, int) {
     Cell* path = lisp::car(args);
     if (!lisp::is_string(path)) return usage("(read-link <path>)\n");
     std::string text(4096, '\0');
     ssize_t got = readlink(util::to_external(path->text).c_str(), text.data(), text.size());
     if (got < 0) return nullptr;
     text.resize(static_cast<std::size_t>(got));
-    return lisp::make_string(util::to_internal(text));
+    return lisp::make_string(interpreter, util::to_internal(text));
 }
 
 }  // namespace

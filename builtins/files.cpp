@@ -38,10 +38,10 @@ std::string external_directory(const Cell* name) {
 }
 
 // Lisp integers are 32 bits: a larger size or time is pinned, not wrapped.
-Cell* make_clamped(long long value) {
+Cell* make_clamped(LispInterpreter& interpreter, long long value) {
     constexpr long long low = std::numeric_limits<std::int32_t>::min();
     constexpr long long high = std::numeric_limits<std::int32_t>::max();
-    return lisp::make_integer(static_cast<std::int32_t>(value < low ? low : value > high ? high : value));
+    return lisp::make_integer(interpreter, static_cast<std::int32_t>(value < low ? low : value > high ? high : value));
 }
 
 Cell* bi_readdir(LispInterpreter& interpreter, Cell* args, int) {
@@ -53,7 +53,8 @@ Cell* bi_readdir(LispInterpreter& interpreter, Cell* args, int) {
     Cell* names = nullptr;
     while (dirent* entry = readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        Cell* pair = lisp::make_cons(lisp::make_string(util::to_internal(entry->d_name)), names);
+        Cell* pair =
+            lisp::make_cons(interpreter, lisp::make_string(interpreter, util::to_internal(entry->d_name)), names);
         if (!pair) break;  // pool exhausted: the names so far
         names = pair;
     }
@@ -127,13 +128,13 @@ Cell* bi_stat(LispInterpreter& interpreter, Cell* args, int) {
     }
     unsigned attributes = util::natural_attributes(status, dangling, util::last_component(path));
     if (!dangling) attributes = util::apply_stored_attributes(attributes, path);
-    lisp::ListBuilder list;
-    list.append(make_clamped(status.st_mode));
-    list.append(make_clamped(status.st_size));
-    list.append(make_clamped(status.st_atime));
-    list.append(make_clamped(status.st_mtime));
-    list.append(make_clamped(status.st_ctime));
-    list.append(lisp::make_integer(static_cast<std::int32_t>(attributes)));
+    lisp::ListBuilder list(interpreter);
+    list.append(make_clamped(interpreter, status.st_mode));
+    list.append(make_clamped(interpreter, status.st_size));
+    list.append(make_clamped(interpreter, status.st_atime));
+    list.append(make_clamped(interpreter, status.st_mtime));
+    list.append(make_clamped(interpreter, status.st_ctime));
+    list.append(lisp::make_integer(interpreter, static_cast<std::int32_t>(attributes)));
     return list.failed() ? nullptr : list.list();
 }
 
@@ -192,12 +193,12 @@ Cell* bi_chmod(LispInterpreter&, Cell* args, int) {
     return nullptr;
 }
 
-Cell* bi_gemod(LispInterpreter&, Cell* args, int) {
+Cell* bi_gemod(LispInterpreter& interpreter, Cell* args, int) {
     Cell* name = lisp::car(args);
     if (!lisp::is_string(name)) return lisp::fail("(gemod <filename>)\n");
     unsigned attributes = 0;
     if (!util::file_attributes(external(name), attributes)) return lisp::fail("gemod: fail to DosQueryPathInfo()\n");
-    return lisp::make_integer(static_cast<std::int32_t>(attributes));
+    return lisp::make_integer(interpreter, static_cast<std::int32_t>(attributes));
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 
 namespace builtins {
 
-lisp::Cell* size_value(std::uint64_t size) {
+lisp::Cell* size_value(lisp::LispInterpreter& interpreter, std::uint64_t size) {
     if (size <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-        return lisp::make_integer(static_cast<std::int32_t>(size));
-    return lisp::make_string(std::to_string(size));
+        return lisp::make_integer(interpreter, static_cast<std::int32_t>(size));
+    return lisp::make_string(interpreter, std::to_string(size));
 }
 
 bool size_of(const lisp::Cell* value, std::uint64_t& size) {
@@ -30,11 +30,11 @@ bool size_of(const lisp::Cell* value, std::uint64_t& size) {
     return true;
 }
 
-lisp::Cell* date_value(const util::LocalStamp& stamp) {
-    lisp::ListBuilder list;
+lisp::Cell* date_value(lisp::LispInterpreter& interpreter, const util::LocalStamp& stamp) {
+    lisp::ListBuilder list(interpreter);
     for (int field : {int{stamp.year}, int{stamp.month}, int{stamp.day}, int{stamp.hour}, int{stamp.minute},
                       int{stamp.second}})
-        list.append(lisp::make_integer(field));
+        list.append(lisp::make_integer(interpreter, field));
     return list.failed() ? nullptr : list.list();
 }
 

@@ -12,12 +12,12 @@
 
 namespace builtins {
 
-lisp::Cell* size_value(std::uint64_t size);
+lisp::Cell* size_value(lisp::LispInterpreter& interpreter, std::uint64_t size);
 // False for anything but a non-negative integer or a string of at most 20
 // decimal digits that fits in 64 bits.
 bool size_of(const lisp::Cell* value, std::uint64_t& size);
 
-lisp::Cell* date_value(const util::LocalStamp& stamp);
+lisp::Cell* date_value(lisp::LispInterpreter& interpreter, const util::LocalStamp& stamp);
 // False for anything but a list of six integers.
 bool date_of(const lisp::Cell* value, util::LocalStamp& stamp);
 

@@ -59,7 +59,9 @@ Cell* nth_cons(Cell* args) {
 Cell* bi_nth(LispInterpreter&, Cell* args, int) { return lisp::car(nth_cons(args)); }
 Cell* bi_nthcdr(LispInterpreter&, Cell* args, int) { return lisp::cdr(nth_cons(args)); }
 
-Cell* bi_cons(LispInterpreter&, Cell* args, int) { return lisp::make_cons(lisp::car(args), lisp::car(lisp::cdr(args))); }
+Cell* bi_cons(LispInterpreter& interpreter, Cell* args, int) {
+    return lisp::make_cons(interpreter, lisp::car(args), lisp::car(lisp::cdr(args)));
+}
 
 Cell* bi_list(LispInterpreter&, Cell* args, int count) {
     if (count == 0) {
@@ -69,11 +71,11 @@ Cell* bi_list(LispInterpreter&, Cell* args, int count) {
     return args;
 }
 
-Cell* bi_length(LispInterpreter&, Cell* args, int) {
+Cell* bi_length(LispInterpreter& interpreter, Cell* args, int) {
     Cell* x = lisp::car(args);
-    if (lisp::is_string(x)) return lisp::make_integer(static_cast<std::int32_t>(std::strlen(x->text)));
-    if (lisp::is_cons(x)) return lisp::make_integer(lisp::list_length(x));
-    return lisp::make_integer(0);
+    if (lisp::is_string(x)) return lisp::make_integer(interpreter, static_cast<std::int32_t>(std::strlen(x->text)));
+    if (lisp::is_cons(x)) return lisp::make_integer(interpreter, lisp::list_length(x));
+    return lisp::make_integer(interpreter, 0);
 }
 
 Cell* bi_last(LispInterpreter&, Cell* args, int) {
@@ -83,8 +85,8 @@ Cell* bi_last(LispInterpreter&, Cell* args, int) {
     return x;
 }
 
-Cell* bi_reverse(LispInterpreter&, Cell* args, int) {
-    Cell* copy = lisp::copy_tree(lisp::car(args));
+Cell* bi_reverse(LispInterpreter& interpreter, Cell* args, int) {
+    Cell* copy = lisp::copy_tree(interpreter, lisp::car(args));
     std::vector<Cell*> elements;
     elements.reserve(static_cast<std::size_t>(lisp::list_length(copy)));
     for (Cell* x = copy; lisp::is_cons(x); x = x->cdr) elements.push_back(x->car);
@@ -95,16 +97,16 @@ Cell* bi_reverse(LispInterpreter&, Cell* args, int) {
     return copy;
 }
 
-Cell* bi_append(LispInterpreter&, Cell* args, int count) {
+Cell* bi_append(LispInterpreter& interpreter, Cell* args, int count) {
     if (count < 2) {
         lisp::lisp_message(1, "(append <dest-list> <list> ...)\n");
         return nullptr;
     }
-    Cell* result = lisp::copy_tree(args->car);
+    Cell* result = lisp::copy_tree(interpreter, args->car);
     if (!result) return nullptr;
     Cell* last = result;
     for (Cell* rest = args->cdr; lisp::is_cons(rest); rest = rest->cdr) {
-        Cell* piece = lisp::copy_tree(rest->car);
+        Cell* piece = lisp::copy_tree(interpreter, rest->car);
         if (!lisp::is_cons(piece)) {
             lisp::lisp_message(1, "(append <dest-list> <list> <list> ...)\n");
             return nullptr;

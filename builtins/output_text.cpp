@@ -31,7 +31,8 @@ Cell* bi_output_of(LispInterpreter& interpreter, Cell* args, int) {
     Cell* value = lisp::eval(interpreter, lisp::car(args));
     std::string captured;
     if (!capture.finish(captured, error)) lisp::lisp_message(1, "output-of: %s\n", error_text(error).c_str());
-    return lisp::make_cons(lisp::make_string(util::to_internal(captured)), lisp::make_cons(value, nullptr));
+    return lisp::make_cons(interpreter, lisp::make_string(interpreter, util::to_internal(captured)),
+                           lisp::make_cons(interpreter, value, nullptr));
 }
 
 // (text-lines text): the lines of the text, without their line feeds; a
@@ -40,10 +41,10 @@ Cell* bi_text_lines(LispInterpreter& interpreter, Cell* args, int) {
     Cell* text = lisp::car(args);
     if (!lisp::is_string(text) || !text->text) return lisp::usage_error(interpreter, "(text-lines <string>)\n");
     std::string_view rest(text->text);
-    lisp::ListBuilder lines;
+    lisp::ListBuilder lines(interpreter);
     while (!rest.empty()) {
         std::size_t end = rest.find('\n');
-        lines.append(lisp::make_string(rest.substr(0, end)));
+        lines.append(lisp::make_string(interpreter, rest.substr(0, end)));
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
     }

@@ -58,7 +58,7 @@ Cell* bi_getenv(LispInterpreter& interpreter, Cell* args, int) {
     Cell* name = lisp::car(args);
     if (!lisp::is_string(name)) return lisp::usage_error(interpreter);
     const char* value = std::getenv(util::to_external(name->text).c_str());
-    return value ? lisp::make_string(util::to_internal(value)) : nullptr;
+    return value ? lisp::make_string(interpreter, util::to_internal(value)) : nullptr;
 }
 
 Cell* bi_putenv(LispInterpreter& interpreter, Cell* args, int) {
@@ -94,7 +94,7 @@ Cell* bi_system(LispInterpreter& interpreter, Cell* args, int) {
         report_error(result.error);
         return nullptr;
     }
-    return lisp::make_integer(result.value);
+    return lisp::make_integer(interpreter, result.value);
 }
 
 // The program and its arguments in the system encoding; false unless args
@@ -145,7 +145,7 @@ Cell* bi_spawn(LispInterpreter& interpreter, Cell* args, int) {
         report_named_error(program, result.error);
         return nullptr;
     }
-    return lisp::make_integer(result.value);
+    return lisp::make_integer(interpreter, result.value);
 }
 
 // Writes captured text (internal) into the message window. A NUL could not

@@ -33,14 +33,14 @@ Cell* truth(bool yes) { return yes ? lisp::t_cell() : nullptr; }
 
 // A fresh String, or nil with the memory message when the text registry
 // refuses it.
-Cell* fresh_string(std::string_view text) {
-    Cell* cell = lisp::make_string(text);
+Cell* fresh_string(LispInterpreter& interpreter, std::string_view text) {
+    Cell* cell = lisp::make_string(interpreter, text);
     if (lisp::is_string(cell)) return cell;
     return lisp::fail(msg::kStrcatNoMemory);
 }
 
-Cell* position(std::optional<std::size_t> at) {
-    return at ? lisp::make_integer(static_cast<std::int32_t>(*at)) : nullptr;
+Cell* position(LispInterpreter& interpreter, std::optional<std::size_t> at) {
+    return at ? lisp::make_integer(interpreter, static_cast<std::int32_t>(*at)) : nullptr;
 }
 
 // --- concat -----------------------------------------------------------
@@ -63,10 +63,10 @@ std::optional<std::string> concatenate(Cell* args) {
     return out;
 }
 
-Cell* bi_concat(LispInterpreter&, Cell* args, int) {
+Cell* bi_concat(LispInterpreter& interpreter, Cell* args, int) {
     std::optional<std::string> text = concatenate(args);
     if (!text) return lisp::fail(msg::kStrcatNoMemory);
-    return fresh_string(*text);
+    return fresh_string(interpreter, *text);
 }
 
 // --- sprintf ----------------------------------------------------------
@@ -92,7 +92,7 @@ Cell* bi_sprintf(LispInterpreter& interpreter, Cell* args, int count) {
     for (Cell* rest = args->cdr; lisp::is_cons(rest); rest = rest->cdr) values.push_back(rest->car);
     FormatResult result = format_text(text_of(args->car), values);
     if (result.error != FormatError::None) return report_format_error(result);
-    return fresh_string(result.text);
+    return fresh_string(interpreter, result.text);
 }
 
 // --- case conversion --------------------------------------------------
@@ -112,10 +112,10 @@ void convert_case(char* text, std::int64_t start, std::int64_t end, unsigned cha
     }
 }
 
-Cell* change_case(Cell* args, int count, const char* count_usage, const util::MessageText& not_string,
-                  unsigned char (*fold)(unsigned char)) {
+Cell* change_case(LispInterpreter& interpreter, Cell* args, int count, const char* count_usage,
+                  const util::MessageText& not_string, unsigned char (*fold)(unsigned char)) {
     if (count < 1 || count > 3) return lisp::fail(count_usage);
-    Cell* copy = lisp::copy_tree(first_arg(args));
+    Cell* copy = lisp::copy_tree(interpreter, first_arg(args));
     if (!is_text(copy)) return lisp::fail(not_string);
     std::int64_t length = static_cast<std::int64_t>(std::strlen(copy->text));
     std::int64_t start = count >= 2 ? lisp::int_value(second_arg(args)) : 0;
@@ -125,13 +125,13 @@ Cell* change_case(Cell* args, int count, const char* count_usage, const util::Me
     return copy;
 }
 
-Cell* bi_string_downcase(LispInterpreter&, Cell* args, int count) {
-    return change_case(args, count, "string-downcase: (string-downcase string [startpoint] [endpoint])\n",
+Cell* bi_string_downcase(LispInterpreter& interpreter, Cell* args, int count) {
+    return change_case(interpreter, args, count, "string-downcase: (string-downcase string [startpoint] [endpoint])\n",
                        msg::kDowncaseNoString, util::ascii_lower);
 }
 
-Cell* bi_string_upcase(LispInterpreter&, Cell* args, int count) {
-    return change_case(args, count, "string-upcase: (string-upcase string [startpoint] [endpoint])\n",
+Cell* bi_string_upcase(LispInterpreter& interpreter, Cell* args, int count) {
+    return change_case(interpreter, args, count, "string-upcase: (string-upcase string [startpoint] [endpoint])\n",
                        msg::kUpcaseNoString, util::ascii_upper);
 }
 
@@ -155,15 +155,15 @@ std::string subsequence(std::string_view text, std::int64_t start, std::int64_t 
     return out;
 }
 
-Cell* bi_subseq(LispInterpreter&, Cell* args, int count) {
+Cell* bi_subseq(LispInterpreter& interpreter, Cell* args, int count) {
     if (count != 2 && count != 3) return lisp::fail(msg::kSubseqUsage);
-    Cell* copy = lisp::copy_tree(first_arg(args));
+    Cell* copy = lisp::copy_tree(interpreter, first_arg(args));
     if (!is_text(copy)) {
         lisp::fail(msg::kSubseqUsage);
         return copy;
     }
     std::int64_t end = count == 3 ? lisp::int_value(third_arg(args)) : INT32_MAX;
-    return fresh_string(subsequence(copy->text, lisp::int_value(second_arg(args)), end, count == 3));
+    return fresh_string(interpreter, subsequence(copy->text, lisp::int_value(second_arg(args)), end, count == 3));
 }
 
 // --- single characters ------------------------------------------------
@@ -183,15 +183,17 @@ std::string character_bytes(std::int32_t c) {
     return out.substr(0, out.find('\0'));
 }
 
-Cell* bi_string(LispInterpreter&, Cell* args, int) { return fresh_string(character_bytes(lisp::int_value(first_arg(args)))); }
+Cell* bi_string(LispInterpreter& interpreter, Cell* args, int) {
+    return fresh_string(interpreter, character_bytes(lisp::int_value(first_arg(args))));
+}
 
 // n bytes of c; a double-byte c is written whole, so an odd n gives n + 1
 // bytes (n counts screen columns).
-Cell* bi_string_fill(LispInterpreter&, Cell* args, int) {
+Cell* bi_string_fill(LispInterpreter& interpreter, Cell* args, int) {
     Cell* c = first_arg(args);
     Cell* n = second_arg(args);
     if (!lisp::is_integer(c) || !lisp::is_integer(n)) return lisp::fail("(string-fill <char> <n>)\n");
-    if (n->value <= 0) return fresh_string("");
+    if (n->value <= 0) return fresh_string(interpreter, "");
     auto wanted = static_cast<std::size_t>(n->value);
     if (wanted > kMaxResultBytes) return lisp::fail("string-fill: the text would be too long\n");
     auto code = static_cast<std::uint32_t>(c->value);
@@ -202,7 +204,7 @@ Cell* bi_string_fill(LispInterpreter&, Cell* args, int) {
     } else {
         out.assign(wanted, static_cast<char>(code & 0xFF));
     }
-    return fresh_string(out.substr(0, out.find('\0')));
+    return fresh_string(interpreter, out.substr(0, out.find('\0')));
 }
 
 Cell* bi_char(LispInterpreter& interpreter, Cell* args, int) {
@@ -211,7 +213,7 @@ Cell* bi_char(LispInterpreter& interpreter, Cell* args, int) {
     std::string_view text = text_of(s);
     std::int32_t i = lisp::int_value(second_arg(args));
     if (i < 0 || static_cast<std::size_t>(i) >= text.size()) return nullptr;
-    return lisp::make_integer(static_cast<unsigned char>(text[static_cast<std::size_t>(i)]));
+    return lisp::make_integer(interpreter, static_cast<unsigned char>(text[static_cast<std::size_t>(i)]));
 }
 
 // --- searching --------------------------------------------------------
@@ -240,15 +242,19 @@ std::optional<std::size_t> find_character(std::string_view text, std::int32_t c,
     return found;
 }
 
-Cell* search_character(Cell* args, bool last, const char* usage_text) {
+Cell* search_character(LispInterpreter& interpreter, Cell* args, bool last, const char* usage_text) {
     Cell* s = first_arg(args);
     Cell* c = second_arg(args);
     if (!is_text(s) || !c) return lisp::fail(usage_text);
-    return position(find_character(text_of(s), lisp::int_value(c), last));
+    return position(interpreter, find_character(text_of(s), lisp::int_value(c), last));
 }
 
-Cell* bi_index(LispInterpreter&, Cell* args, int) { return search_character(args, false, "(strchr <string> <char>)\n"); }
-Cell* bi_rindex(LispInterpreter&, Cell* args, int) { return search_character(args, true, "(strrchr <string> <char>)\n"); }
+Cell* bi_index(LispInterpreter& interpreter, Cell* args, int) {
+    return search_character(interpreter, args, false, "(strchr <string> <char>)\n");
+}
+Cell* bi_rindex(LispInterpreter& interpreter, Cell* args, int) {
+    return search_character(interpreter, args, true, "(strrchr <string> <char>)\n");
+}
 
 // By memmem: string_view::find tries every place where the first byte
 // matches, and in a list of " p:k " tags that is every few bytes.
@@ -263,7 +269,7 @@ Cell* bi_strstr(LispInterpreter& interpreter, Cell* args, int) {
     Cell* s = first_arg(args);
     Cell* t = second_arg(args);
     if (!is_text(s) || !is_text(t)) return lisp::usage_error(interpreter);
-    return position(find_bytes(text_of(s), text_of(t)));
+    return position(interpreter, find_bytes(text_of(s), text_of(t)));
 }
 
 // Both texts are case-converted copies, so positions are those of s.
@@ -275,7 +281,7 @@ Cell* bi_stristr(LispInterpreter& interpreter, Cell* args, int) {
     std::string what(text_of(t));
     util::to_lower_dbcs(text);
     util::to_lower_dbcs(what);
-    return position(find_bytes(text, what));
+    return position(interpreter, find_bytes(text, what));
 }
 
 // --- comparing --------------------------------------------------------
@@ -294,9 +300,9 @@ std::optional<int> compare_texts(Cell* args) {
     return int{*a} - int{*b};
 }
 
-Cell* bi_strcmp(LispInterpreter&, Cell* args, int) {
+Cell* bi_strcmp(LispInterpreter& interpreter, Cell* args, int) {
     std::optional<int> order = compare_texts(args);
-    return order ? lisp::make_integer(*order) : nullptr;
+    return order ? lisp::make_integer(interpreter, *order) : nullptr;
 }
 
 template <typename Relation>
@@ -314,27 +320,27 @@ Cell* bi_string_greater_equal(LispInterpreter&, Cell* args, int) { return compar
 
 // The 1-based number of the first ending that s has, ignoring ASCII case.
 // Endings after the first that are not strings never match.
-Cell* bi_string_tail_equal(LispInterpreter&, Cell* args, int count) {
+Cell* bi_string_tail_equal(LispInterpreter& interpreter, Cell* args, int count) {
     const char* usage_text = "(string-tail= <str> <ext> <ext2> ...)\n";
     if (count < 2 || !is_text(first_arg(args)) || !is_text(second_arg(args))) return lisp::fail(usage_text);
     std::string_view text = text_of(args->car);
     std::int32_t number = 1;
     for (Cell* e = args->cdr; lisp::is_cons(e); e = e->cdr, ++number)
-        if (is_text(e->car) && util::has_suffix_ignore_case(text, text_of(e->car))) return lisp::make_integer(number);
+        if (is_text(e->car) && util::has_suffix_ignore_case(text, text_of(e->car)))
+            return lisp::make_integer(interpreter, number);
     return nullptr;
 }
 
-
 // --- string-split -----------------------------------------------------
 
-Cell* bi_string_split(LispInterpreter&, Cell* args, int) {
+Cell* bi_string_split(LispInterpreter& interpreter, Cell* args, int) {
     std::optional<std::string> text = concatenate(args);
     if (!text) return lisp::fail(msg::kStrcatNoMemory);
     SplitWords split = split_words(*text);
     if (split.unbalanced) lisp::lisp_message(1, "string-split: unballanced double quotation.\n");
-    lisp::ListBuilder list;
+    lisp::ListBuilder list(interpreter);
     for (const std::string& word : split.words) {
-        Cell* cell = lisp::make_string(word);
+        Cell* cell = lisp::make_string(interpreter, word);
         if (!lisp::is_string(cell)) return lisp::fail(msg::kStrcatNoMemory);
         list.append(cell);
     }

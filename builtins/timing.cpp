@@ -25,7 +25,7 @@ Cell* timed_eval(LispInterpreter& interpreter, Cell* args, std::uint32_t& elapse
 Cell* bi_time(LispInterpreter& interpreter, Cell* args, int) {
     std::uint32_t elapsed = 0;
     timed_eval(interpreter, args, elapsed);
-    return lisp::make_integer(static_cast<std::int32_t>(elapsed));
+    return lisp::make_integer(interpreter, static_cast<std::int32_t>(elapsed));
 }
 
 Cell* bi_print_time(LispInterpreter& interpreter, Cell* args, int) {

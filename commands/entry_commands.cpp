@@ -26,12 +26,14 @@ Cell* bi_entry_info(LispInterpreter& interpreter, Cell* args, int count) {
     int at = count == 1 ? lisp::int_value(index) : panel->cursor();
     panels::FileEntry* entry = panel->getNth(at);
     if (!entry) return nullptr;
-    lisp::ListBuilder list;
-    list.append(lisp::make_string(entry->getName()));
-    list.append(builtins::size_value(static_cast<std::uint64_t>(std::max<std::int64_t>(entry->getSize(), 0))));
-    list.append(entry->modified().local.month == 0 ? nullptr : builtins::date_value(entry->modified().local));
-    list.append(lisp::make_integer(static_cast<std::int32_t>(entry->getAttribute())));
-    list.append(entry->isLink() ? lisp::make_string(panel->linkTarget(*entry)) : nullptr);
+    lisp::ListBuilder list(interpreter);
+    list.append(lisp::make_string(interpreter, entry->getName()));
+    list.append(
+        builtins::size_value(interpreter, static_cast<std::uint64_t>(std::max<std::int64_t>(entry->getSize(), 0))));
+    list.append(entry->modified().local.month == 0 ? nullptr
+                                                   : builtins::date_value(interpreter, entry->modified().local));
+    list.append(lisp::make_integer(interpreter, static_cast<std::int32_t>(entry->getAttribute())));
+    list.append(entry->isLink() ? lisp::make_string(interpreter, panel->linkTarget(*entry)) : nullptr);
     return list.failed() ? nullptr : list.list();
 }
 
@@ -46,13 +48,15 @@ Cell* bi_panel_totals(LispInterpreter& interpreter, Cell* args, int count) {
     Directory* panel = state.panel_set.panels[side].get();
     if (!panel) return nullptr;
     const panels::PanelTotals& totals = panel->totals();
-    lisp::ListBuilder list;
-    list.append(lisp::make_integer(totals.files));
-    list.append(lisp::make_integer(totals.directories));
-    list.append(builtins::size_value(totals.bytes));
-    list.append(lisp::make_integer(totals.marked));
-    list.append(builtins::size_value(totals.marked_bytes));
-    list.append(panel->freeBytes() < 0 ? nullptr : builtins::size_value(static_cast<std::uint64_t>(panel->freeBytes())));
+    lisp::ListBuilder list(interpreter);
+    list.append(lisp::make_integer(interpreter, totals.files));
+    list.append(lisp::make_integer(interpreter, totals.directories));
+    list.append(builtins::size_value(interpreter, totals.bytes));
+    list.append(lisp::make_integer(interpreter, totals.marked));
+    list.append(builtins::size_value(interpreter, totals.marked_bytes));
+    list.append(panel->freeBytes() < 0
+                    ? nullptr
+                    : builtins::size_value(interpreter, static_cast<std::uint64_t>(panel->freeBytes())));
     return list.failed() ? nullptr : list.list();
 }
 
@@ -85,7 +89,7 @@ Cell* bi_find_name_prefix(LispInterpreter& interpreter, Cell* args, int count) {
     if (util::ends_in_lead_byte(folded, folded.size())) return nullptr;  // half a character
     int total = panel->getNumberOfFiles();
     for (int i = count == 2 ? std::max(from->value, 0) : 0; i < total; ++i)
-        if (starts_with_characters(panel->getNth(i)->getName(), folded)) return lisp::make_integer(i);
+        if (starts_with_characters(panel->getNth(i)->getName(), folded)) return lisp::make_integer(interpreter, i);
     return nullptr;
 }
 
@@ -94,8 +98,8 @@ Cell* bi_sort_order(LispInterpreter& interpreter, Cell*, int) {
     Directory* panel = app::state_of(interpreter).active();
     if (!panel) return nullptr;
     const panels::SortOrder& order = panel->order();
-    return lisp::make_cons(lisp::make_integer(order.type),
-                           lisp::make_cons(order.reversed ? lisp::t_cell() : nullptr, nullptr));
+    return lisp::make_cons(interpreter, lisp::make_integer(interpreter, order.type),
+                           lisp::make_cons(interpreter, order.reversed ? lisp::t_cell() : nullptr, nullptr));
 }
 
 // (set-sort-order type reversed): the active panel sorted so, backwards

@@ -40,7 +40,7 @@ Cell* bi_set_marks(LispInterpreter& interpreter, Cell* args, int) {
         if (want != (entry->isMarked() != 0)) panel->toggleMark(i);
         marked += want ? 1 : 0;
     }
-    return lisp::make_integer(marked);
+    return lisp::make_integer(interpreter, marked);
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ Cell* bi_clear_select(LispInterpreter& interpreter, Cell*, int) {
 
 Cell* bi_get_number_of_selected(LispInterpreter& interpreter, Cell*, int) {
     Directory* panel = active(interpreter);
-    return panel ? lisp::make_integer(panel->getNumberOfMarked()) : nullptr;
+    return panel ? lisp::make_integer(interpreter, panel->getNumberOfMarked()) : nullptr;
 }
 
 // Full names of the marked entries in panel order. Built from the last
@@ -111,7 +111,7 @@ Cell* bi_get_selected_list(LispInterpreter& interpreter, Cell*, int) {
         panels::FileEntry* entry = panel->getNth(i);
         if (!entry || !entry->isMarked()) continue;
         panel->getNthFileName(i, name);
-        list = lisp::make_cons(lisp::make_string(name), list);
+        list = lisp::make_cons(interpreter, lisp::make_string(interpreter, name), list);
     }
     return list;
 }
@@ -152,12 +152,12 @@ Cell* bi_toggle_display_all_flag(LispInterpreter& interpreter, Cell*, int) {
 
 Cell* bi_get_this_path(LispInterpreter& interpreter, Cell*, int) {
     Directory* panel = active(interpreter);
-    return panel ? lisp::make_string(panel->getPath()) : nullptr;
+    return panel ? lisp::make_string(interpreter, panel->getPath()) : nullptr;
 }
 
 Cell* bi_get_that_path(LispInterpreter& interpreter, Cell*, int) {
     Directory* panel = app::state_of(interpreter).other();
-    return panel ? lisp::make_string(panel->getPath()) : nullptr;
+    return panel ? lisp::make_string(interpreter, panel->getPath()) : nullptr;
 }
 
 Cell* bi_go(LispInterpreter& interpreter, Cell* args, int) {
@@ -170,7 +170,7 @@ Cell* bi_go(LispInterpreter& interpreter, Cell* args, int) {
 }
 
 Cell* bi_get_active_window(LispInterpreter& interpreter, Cell*, int) {
-    return lisp::make_integer(app::state_of(interpreter).active_panel);
+    return lisp::make_integer(interpreter, app::state_of(interpreter).active_panel);
 }
 
 Cell* bi_in_archive_p(LispInterpreter& interpreter, Cell*, int) {
@@ -184,7 +184,7 @@ Cell* bi_getcwd1(LispInterpreter& interpreter, Cell* args, int) {
     if (!drive) return nullptr;
     std::optional<char> letter = drive_letter(drive);
     if (!letter) return lisp::usage_error(interpreter);
-    return lisp::make_string(std::string{*letter, ':'} + util::current_directory());
+    return lisp::make_string(interpreter, std::string{*letter, ':'} + util::current_directory());
 }
 
 // --- names ------------------------------------------------------------------
@@ -194,7 +194,7 @@ Cell* bi_get_name_on_cursor(LispInterpreter& interpreter, Cell*, int) {
     if (!panel) return nullptr;
     std::string name;
     panel->getNameOnCursor(name);
-    return lisp::make_string(name);
+    return lisp::make_string(interpreter, name);
 }
 
 Cell* bi_get_v_name_on_cursor(LispInterpreter& interpreter, Cell*, int) {
@@ -202,18 +202,18 @@ Cell* bi_get_v_name_on_cursor(LispInterpreter& interpreter, Cell*, int) {
     if (!panel) return nullptr;
     std::string name;
     if (!panel->getVNameOnCursor(name)) name.clear();
-    return lisp::make_string(name);
+    return lisp::make_string(interpreter, name);
 }
 
 // The true answer is the one-character string "t".
 Cell* bi_directoryp_on_cursor(LispInterpreter& interpreter, Cell*, int) {
     Directory* panel = active(interpreter);
-    return panel && panel->isDirectoryOnCursor() ? lisp::make_string("t") : nullptr;
+    return panel && panel->isDirectoryOnCursor() ? lisp::make_string(interpreter, "t") : nullptr;
 }
 
 Cell* bi_get_number_of_files(LispInterpreter& interpreter, Cell*, int) {
     Directory* panel = active(interpreter);
-    return panel ? lisp::make_integer(panel->getNumberOfFiles()) : nullptr;
+    return panel ? lisp::make_integer(interpreter, panel->getNumberOfFiles()) : nullptr;
 }
 
 Cell* bi_get_nth_file_name(LispInterpreter& interpreter, Cell* args, int) {
@@ -223,7 +223,7 @@ Cell* bi_get_nth_file_name(LispInterpreter& interpreter, Cell* args, int) {
     if (!panel) return nullptr;
     std::string name;
     panel->getNthFileName(index->value, name);
-    return name.empty() ? nullptr : lisp::make_string(name);
+    return name.empty() ? nullptr : lisp::make_string(interpreter, name);
 }
 
 Cell* bi_get_nth_file_name_attribute(LispInterpreter& interpreter, Cell* args, int) {
@@ -235,8 +235,9 @@ Cell* bi_get_nth_file_name_attribute(LispInterpreter& interpreter, Cell* args, i
     unsigned attribute = 0;
     panel->getNthFileNameAttribute(index->value, name, attribute);
     if (name.empty()) return nullptr;
-    Cell* attributes = lisp::make_integer(static_cast<std::int32_t>(attribute));
-    return lisp::make_cons(lisp::make_string(name), lisp::make_cons(attributes, nullptr));
+    Cell* attributes = lisp::make_integer(interpreter, static_cast<std::int32_t>(attribute));
+    return lisp::make_cons(interpreter, lisp::make_string(interpreter, name),
+                           lisp::make_cons(interpreter, attributes, nullptr));
 }
 
 // The last component of every entry's full name, in panel order. Only '/'
@@ -253,7 +254,7 @@ Cell* bi_get_all_file_list(LispInterpreter& interpreter, Cell*, int) {
         std::size_t slash = name.rfind('/');
         std::string_view last = slash == std::string::npos ? std::string_view(name)
                                                            : std::string_view(name).substr(slash + 1);
-        list = lisp::make_cons(lisp::make_string(last), list);
+        list = lisp::make_cons(interpreter, lisp::make_string(interpreter, last), list);
     }
     return list;
 }

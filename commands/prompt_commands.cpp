@@ -43,7 +43,7 @@ Cell* bi_prompt_line(LispInterpreter& interpreter, Cell* args, int count) {
     if (editor.run() != 0) return nullptr;
     std::string text(editor.text(), static_cast<std::size_t>(editor.length()));
     if (history_name && history_name[0]) state.prompt_history.add(history_name, text);
-    return lisp::make_string(text);
+    return lisp::make_string(interpreter, text);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ RegexMatch match_at_start(std::string_view pattern, std::string_view text) {
 
 namespace {
 
-Cell* bi_string_match(LispInterpreter&, Cell* args, int) {
+Cell* bi_string_match(LispInterpreter& interpreter, Cell* args, int) {
     Cell* pattern = lisp::car(args);
     Cell* text = lisp::car(lisp::cdr(args));
     if (!lisp::is_string(pattern) || !pattern->text || !lisp::is_string(text) || !text->text) {
@@ -103,7 +103,7 @@ Cell* bi_string_match(LispInterpreter&, Cell* args, int) {
         lisp::lisp_message(1, "string-match: illegal regex.\n");
         return nullptr;
     }
-    return match.length > 0 ? lisp::make_integer(match.length) : nullptr;
+    return match.length > 0 ? lisp::make_integer(interpreter, match.length) : nullptr;
 }
 
 }  // namespace

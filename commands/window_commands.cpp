@@ -48,7 +48,8 @@ Cell* concatenate(LispInterpreter& interpreter, Cell* args, int count) {
 
 Cell* bi_get_screen_size(LispInterpreter& interpreter, Cell*, int) {
     app::AppState& state = app::state_of(interpreter);
-    return lisp::make_cons(lisp::make_integer(state.layout_columns), lisp::make_integer(state.layout_rows));
+    return lisp::make_cons(interpreter, lisp::make_integer(interpreter, state.layout_columns),
+                           lisp::make_integer(interpreter, state.layout_rows));
 }
 
 Cell* bi_calc_screen_size(LispInterpreter& interpreter, Cell*, int) {
@@ -78,7 +79,7 @@ Cell* bi_new_window(LispInterpreter& interpreter, Cell* args, int) {
                                                    static_cast<int>(y2), lisp::int_value(nth_arg(args, 4)));
     window->show();
     state.window_table[static_cast<std::size_t>(number)] = std::move(window);
-    return lisp::make_integer(number);
+    return lisp::make_integer(interpreter, number);
 }
 
 Cell* bi_delete_window(LispInterpreter& interpreter, Cell* args, int) {
@@ -168,7 +169,7 @@ Cell* bi_read_line(LispInterpreter& interpreter, Cell* args, int count) {
     screen::LineEditor editor(*window, lisp::int_value(nth_arg(args, 1)), lisp::int_value(nth_arg(args, 2)),
                               lisp::int_value(nth_arg(args, 3)), text, cursor, attribute, kReadLineCapacity);
     if (editor.run() != 0) return nullptr;
-    return lisp::make_string(std::string_view(editor.text(), static_cast<std::size_t>(editor.length())));
+    return lisp::make_string(interpreter, std::string_view(editor.text(), static_cast<std::size_t>(editor.length())));
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ inline lisp::Handler builtin(const char* name) {
 // Calls a built-in with already evaluated arguments.
 inline lisp::Cell* call(lisp::Handler handler, std::initializer_list<lisp::Cell*> args) {
     lisp::Cell* list = nullptr;
-    for (auto it = args.end(); it != args.begin();) list = lisp::make_cons(*--it, list);
+    for (auto it = args.end(); it != args.begin();) list = lisp::make_cons(interpreter(), *--it, list);
     return handler(interpreter(), list, static_cast<int>(args.size()));
 }
 
@@ -76,6 +76,8 @@ inline TwoTexts two_texts(const std::uint8_t* data, std::size_t size) {
     return {input.substr(0, split), second.substr(0, second.find('\0'))};
 }
 
-inline lisp::Cell* string_cell(std::string_view bytes) { return lisp::make_string(bytes.substr(0, bytes.find('\0'))); }
+inline lisp::Cell* string_cell(std::string_view bytes) {
+    return lisp::make_string(interpreter(), bytes.substr(0, bytes.find('\0')));
+}
 
 }  // namespace fuzzsupport

@@ -53,7 +53,7 @@ lisp::LispInterpreter& sandbox() {
         for (const lisp::BuiltinEntry& entry : program::builtin_registry()) {
             if (!reaches_outside(entry.name)) continue;
             int index = made.functions().find(entry.name);
-            made.functions().set_user_function(index, lisp::make_cons(nullptr, nullptr), lisp::kAnyArity);
+            made.functions().set_user_function(index, lisp::make_cons(made, nullptr, nullptr), lisp::kAnyArity);
         }
         made.interrupt_source = &budget;
         return made;

@@ -69,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     interpreter.current_tokenizer = nullptr;
 
     // lisp-parser is a special form: its argument is evaluated, so quote it.
-    lisp::Cell* quoted = lisp::make_cons(lisp::make_symbol("quote", 5),
-                                         lisp::make_cons(fuzzsupport::string_cell(text), nullptr));
-    lisp_parser(interpreter, lisp::make_cons(quoted, nullptr), 1);
+    lisp::Cell* quoted = lisp::make_cons(interpreter, lisp::make_symbol(interpreter, "quote", 5),
+                                         lisp::make_cons(interpreter, fuzzsupport::string_cell(text), nullptr));
+    lisp_parser(interpreter, lisp::make_cons(interpreter, quoted, nullptr), 1);
     fuzzsupport::collect();
     return 0;
 }

@@ -42,13 +42,14 @@ private:
 
 lisp::Cell* argument(Bytes& in) {
     switch (in.byte() % 5) {
-    case 0: return lisp::make_integer(in.word());
+    case 0: return lisp::make_integer(fuzzsupport::interpreter(), in.word());
     case 1: return fuzzsupport::string_cell(in.text());
     case 2: {
         std::string name = in.text();
-        return lisp::make_symbol(name.empty() ? "s" : name.c_str(), 0);
+        return lisp::make_symbol(fuzzsupport::interpreter(), name.empty() ? "s" : name.c_str(), 0);
     }
-    case 3: return lisp::make_cons(lisp::make_integer(1), nullptr);
+    case 3:
+        return lisp::make_cons(fuzzsupport::interpreter(), lisp::make_integer(fuzzsupport::interpreter(), 1), nullptr);
     default: return nullptr;
     }
 }
@@ -68,8 +69,9 @@ void raw(Bytes& in) {
     check_limits(builtins::format_text(format, args));
 
     lisp::Cell* list = nullptr;
-    for (auto it = cells.rbegin(); it != cells.rend(); ++it) list = lisp::make_cons(*it, list);
-    list = lisp::make_cons(fuzzsupport::string_cell(format), list);
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it)
+        list = lisp::make_cons(fuzzsupport::interpreter(), *it, list);
+    list = lisp::make_cons(fuzzsupport::interpreter(), fuzzsupport::string_cell(format), list);
     sprintf_handler(fuzzsupport::interpreter(), list, static_cast<int>(cells.size()) + 1);
 }
 
@@ -149,9 +151,9 @@ void differential(Bytes& in) {
         Piece p = make_piece(in);
         format += p.format;
         expected += libc_piece(p);
-        if (p.star) cells.push_back(lisp::make_integer(p.width));
-        if (p.kind == 1) cells.push_back(lisp::make_string(p.text));
-        if (p.kind == 0) cells.push_back(lisp::make_integer(p.value));
+        if (p.star) cells.push_back(lisp::make_integer(fuzzsupport::interpreter(), p.width));
+        if (p.kind == 1) cells.push_back(lisp::make_string(fuzzsupport::interpreter(), p.text));
+        if (p.kind == 0) cells.push_back(lisp::make_integer(fuzzsupport::interpreter(), p.value));
     }
     std::vector<const lisp::Cell*> args(cells.begin(), cells.end());
     builtins::FormatResult mine = builtins::format_text(format, args);

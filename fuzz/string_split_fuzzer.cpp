@@ -42,11 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<lisp::Cell*> args;
     for (std::size_t start = 0; start <= input.size() && args.size() < 3;) {
         std::size_t nul = std::min(input.find('\0', start), input.size());
-        args.push_back(lisp::make_string(input.substr(start, nul - start)));
+        args.push_back(lisp::make_string(fuzzsupport::interpreter(), input.substr(start, nul - start)));
         start = nul + 1;
     }
     lisp::Cell* list = nullptr;
-    for (auto it = args.rbegin(); it != args.rend(); ++it) list = lisp::make_cons(*it, list);
+    for (auto it = args.rbegin(); it != args.rend(); ++it)
+        list = lisp::make_cons(fuzzsupport::interpreter(), *it, list);
     string_split(fuzzsupport::interpreter(), list, static_cast<int>(args.size()));
     fuzzsupport::collect();
     return 0;

@@ -46,7 +46,7 @@ Cell* bi_setq(LispInterpreter& interpreter, Cell* args, int count) {
         Binding* binding = variables.find(symbol_of(name));
         if (!binding) binding = variables.add(symbol_of(name), 0);
         Cell* value = eval(interpreter, car(pair->cdr));
-        VariableTable::set(binding, value);
+        VariableTable::set(interpreter, binding, value);
         last = value;
     }
     return last;
@@ -66,7 +66,7 @@ Cell* bi_defvar(LispInterpreter& interpreter, Cell* args, int count) {
     if (variables.find(symbol_of(name))) return nullptr;
     Binding* binding = variables.add(symbol_of(name), 0);
     Cell* value = count >= 2 ? eval(interpreter, car(cdr(args))) : nullptr;
-    VariableTable::set(binding, value);
+    VariableTable::set(interpreter, binding, value);
     return value;
 }
 

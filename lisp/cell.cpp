@@ -5,19 +5,17 @@
 #include <utility>
 #include <vector>
 
-#include "lisp/limalloc.h"
+#include "lisp/interpreter.h"
 #include "lisp/message.h"
 #include "lisp/messages.h"
-#include "lisp/pool.h"
-#include "lisp/symbol.h"
 #include "util/dbcs.h"
 
 namespace lisp {
 
 namespace {
 
-Cell* make_text_cell(CellType type, char* text) {
-    Cell* cell = new_cell();
+Cell* make_text_cell(LispInterpreter& interpreter, CellType type, char* text) {
+    Cell* cell = new_cell(interpreter);
     if (!cell) return nullptr;
     cell->mark = 0;
     cell->cdr = nullptr;
@@ -28,10 +26,7 @@ Cell* make_text_cell(CellType type, char* text) {
     }
     cell->type = type;
     cell->text = text;
-    if (type == CellType::Symbol) {
-        SymbolTable* symbols = current_symbols();
-        cell->symbol = symbols ? symbols->intern(text) : nullptr;
-    }
+    if (type == CellType::Symbol) cell->symbol = interpreter.symbols().intern(text);
     return cell;
 }
 
@@ -86,15 +81,15 @@ std::size_t unescape(const char* token, std::size_t i, char*& out, bool& ended) 
     }
 }
 
-Cell* copy_atom(const Cell* source) {
+Cell* copy_atom(LispInterpreter& interpreter, const Cell* source) {
     switch (source->type) {
     case CellType::String:
     case CellType::Symbol: {
         const char* text = source->text ? source->text : "";
-        return make_text_cell(source->type, limalloc_copy(text, std::strlen(text)));
+        return make_text_cell(interpreter, source->type, interpreter.texts().copy(text, std::strlen(text)));
     }
     case CellType::Integer: {
-        Cell* cell = new_cell();
+        Cell* cell = new_cell(interpreter);
         if (!cell) return nullptr;
         *cell = *source;
         // An argument's integer is copied as the permanent cells are.
@@ -106,7 +101,7 @@ Cell* copy_atom(const Cell* source) {
         break;
     }
     if (static_cast<int>(source->type) > 4) lisp_message(1, "%s", msg::kCopyObjectInternal.c_str());
-    Cell* cell = new_cell();
+    Cell* cell = new_cell(interpreter);
     if (!cell) return nullptr;
     *cell = *source;
     return cell;
@@ -124,13 +119,10 @@ void init_small_integers() {
     }
 }
 
-Cell* new_cell() {
-    ChipAlloc* pool = current_pool();
-    return pool ? pool->malloc() : nullptr;
-}
+Cell* new_cell(LispInterpreter& interpreter) { return interpreter.pool().malloc(); }
 
-Cell* detail::make_pool_integer(std::int32_t v) {
-    Cell* cell = new_cell();
+Cell* detail::make_pool_integer(LispInterpreter& interpreter, std::int32_t v) {
+    Cell* cell = new_cell(interpreter);
     if (!cell) return nullptr;
     cell->type = CellType::Integer;
     cell->mark = 0;
@@ -139,10 +131,10 @@ Cell* detail::make_pool_integer(std::int32_t v) {
     return cell;
 }
 
-Cell* make_cons(Cell* head, Cell* tail) {
-    head = lasting_value(head);
-    tail = lasting_value(tail);
-    Cell* cell = new_cell();
+Cell* make_cons(LispInterpreter& interpreter, Cell* head, Cell* tail) {
+    head = lasting_value(interpreter, head);
+    tail = lasting_value(interpreter, tail);
+    Cell* cell = new_cell(interpreter);
     if (!cell) return nullptr;
     cell->type = CellType::Cons;
     cell->mark = 0;
@@ -152,19 +144,19 @@ Cell* make_cons(Cell* head, Cell* tail) {
     return cell;
 }
 
-Cell* make_string(std::string_view text) {
-    return make_text_cell(CellType::String, limalloc_copy(text.data(), text.size()));
+Cell* make_string(LispInterpreter& interpreter, std::string_view text) {
+    return make_text_cell(interpreter, CellType::String, interpreter.texts().copy(text.data(), text.size()));
 }
 
-Cell* make_string_from_token(const char* source, std::size_t length) {
+Cell* make_string_from_token(LispInterpreter& interpreter, const char* source, std::size_t length) {
     if (length == 0) length = std::strlen(source);
     // The escapes may step differently from the tokenizer over the bytes
     // after a backslash ("\\x" takes two of any kind), so the closing quote
     // they find may lie past the token: scan only the token's own bytes.
     const std::string bounded(source, length);
     const char* token = bounded.c_str();
-    auto* text = static_cast<char*>(limalloc(length + 1));
-    if (!text) return make_text_cell(CellType::String, nullptr);
+    auto* text = static_cast<char*>(interpreter.texts().allocate(length + 1));
+    if (!text) return make_text_cell(interpreter, CellType::String, nullptr);
     char* out = text;
     std::size_t i = 1;  // after the opening quote
     bool ended = false;
@@ -179,15 +171,15 @@ Cell* make_string_from_token(const char* source, std::size_t length) {
         }
     }
     *out = '\0';
-    return make_text_cell(CellType::String, text);
+    return make_text_cell(interpreter, CellType::String, text);
 }
 
-Cell* make_symbol(const char* token, std::size_t length) {
+Cell* make_symbol(LispInterpreter& interpreter, const char* token, std::size_t length) {
     if (length == 0) length = std::strlen(token);
-    return make_text_cell(CellType::Symbol, limalloc_copy(token, length));
+    return make_text_cell(interpreter, CellType::Symbol, interpreter.texts().copy(token, length));
 }
 
-Cell* copy_tree(const Cell* cell) {
+Cell* copy_tree(LispInterpreter& interpreter, const Cell* cell) {
     Cell* result = nullptr;
     std::vector<std::pair<const Cell*, Cell**>> work{{cell, &result}};
     while (!work.empty()) {
@@ -196,13 +188,13 @@ Cell* copy_tree(const Cell* cell) {
         if (!source) {
             *target = nullptr;
         } else if (source->type == CellType::Cons) {
-            Cell* copy = make_cons(nullptr, nullptr);
+            Cell* copy = make_cons(interpreter, nullptr, nullptr);
             *target = copy;
             if (!copy) continue;
             work.emplace_back(source->cdr, &copy->cdr);
             work.emplace_back(source->car, &copy->car);
         } else {
-            *target = copy_atom(source);
+            *target = copy_atom(interpreter, source);
         }
     }
     return result;
@@ -223,7 +215,7 @@ void mark_tree(Cell* cell, std::uint8_t mark) {
     }
 }
 
-void release_tree(Cell* cell, bool free_cell) {
+void release_tree(LispInterpreter& interpreter, Cell* cell, bool free_cell) {
     std::vector<Cell*> work{cell};
     while (!work.empty()) {
         Cell* c = work.back();
@@ -233,15 +225,15 @@ void release_tree(Cell* cell, bool free_cell) {
             work.push_back(c->car);
             work.push_back(c->cdr);
         } else if (c->type == CellType::String || c->type == CellType::Symbol) {
-            lifree(c->text);
+            interpreter.texts().release(c->text);
             c->text = nullptr;
         }
-        if (free_cell) current_pool()->free(c);
+        if (free_cell) interpreter.pool().free(c);
     }
 }
 
 void ListBuilder::append(Cell* value) {
-    Cell* node = make_cons(value, nullptr);
+    Cell* node = make_cons(interpreter_, value, nullptr);
     if (!node) {
         failed_ = true;
         return;

@@ -5,10 +5,10 @@
 // - The integer cell of value 1 is "true"; integers 0..255 are 256 permanent
 //   cells outside the pool (mark 1) shared by every make_integer call, so an
 //   integer cell is never changed after it is made.
-// - A String or Symbol owns its NUL-terminated text, taken from limalloc and
-//   given back by the collector.
+// - A String or Symbol owns its NUL-terminated text, taken from the text
+//   registry of the interpreter that made it and given back by the collector.
 // - A Symbol cell also points at the interned record of its name (see
-//   symbol.h); null only when that record could not be made.
+//   symbol.h), in the symbol table of the interpreter that made it.
 // - The cdr of a cons is set while the list is built and never changed
 //   afterwards (built-ins that rearrange a list do it on their own copy), so
 //   a form's number of arguments may be noted in its cons (form_length).
@@ -35,6 +35,7 @@ enum class CellType : std::int32_t {
 };
 
 struct Symbol;
+class LispInterpreter;
 
 struct Cell {
     CellType type;
@@ -71,23 +72,24 @@ inline Cell* cdr(const Cell* c) { return is_cons(c) ? c->cdr : nullptr; }
 namespace detail {
 // The permanent integers 0..255 (see init_small_integers).
 inline Cell small_integers[256];
-Cell* make_pool_integer(std::int32_t v);
+Cell* make_pool_integer(LispInterpreter& interpreter, std::int32_t v);
 }  // namespace detail
 
-// Constructors. Each takes a cell from the pool and returns nil when the pool
-// is exhausted; a String or Symbol whose text cannot be allocated comes back
-// with type Error.
-Cell* new_cell();
+// Constructors. Each takes a cell from the pool of the interpreter it is
+// given and returns nil when that pool is exhausted; a String or Symbol whose
+// text cannot be allocated comes back with type Error. A Symbol is interned
+// in that interpreter's symbol table.
+Cell* new_cell(LispInterpreter& interpreter);
 // Inline: arithmetic and comparisons answer with it all the time.
-inline Cell* make_integer(std::int32_t v) {
+inline Cell* make_integer(LispInterpreter& interpreter, std::int32_t v) {
     if (static_cast<std::uint32_t>(v) <= 255) return &detail::small_integers[v];
-    return detail::make_pool_integer(v);
+    return detail::make_pool_integer(interpreter, v);
 }
-Cell* make_cons(Cell* car, Cell* cdr);
-Cell* make_string(std::string_view text);
+Cell* make_cons(LispInterpreter& interpreter, Cell* car, Cell* cdr);
+Cell* make_string(LispInterpreter& interpreter, std::string_view text);
 // A string token with its quotes and escapes; length 0 means up to the NUL.
-Cell* make_string_from_token(const char* token, std::size_t length);
-Cell* make_symbol(const char* token, std::size_t length);
+Cell* make_string_from_token(LispInterpreter& interpreter, const char* token, std::size_t length);
+Cell* make_symbol(LispInterpreter& interpreter, const char* token, std::size_t length);
 
 // The shared true value (the permanent integer 1).
 inline Cell* t_cell() { return &detail::small_integers[1]; }
@@ -96,7 +98,7 @@ inline Cell* small_integer(unsigned v) { return &detail::small_integers[v & 0xFF
 
 // Deep copy: conses copied, texts duplicated, integers made into new pool
 // cells. Safe for structure of any depth.
-Cell* copy_tree(const Cell* cell);
+Cell* copy_tree(LispInterpreter& interpreter, const Cell* cell);
 // Number of conses along the cdr chain. Inline: every call counts its
 // arguments.
 inline int list_length(const Cell* list) {
@@ -109,22 +111,26 @@ inline int list_length(const Cell* list) {
 void mark_tree(Cell* cell, std::uint8_t mark);
 // Releases an unmarked cell: a Cons releases its car and cdr too; a
 // String/Symbol gives its text back; with free_cell the cell returns to the
-// pool. Cells with mark 1 are left alone.
-void release_tree(Cell* cell, bool free_cell);
+// interpreter's pool. Cells with mark 1 are left alone.
+void release_tree(LispInterpreter& interpreter, Cell* cell, bool free_cell);
 
 // The value to store where it may outlast the evaluation step that has it:
 // value itself, or a copy when it is a cell of a native call's arguments.
 inline bool is_argument_cell(const Cell* c) { return c && c->mark == kArgumentMark; }
-inline Cell* lasting_value(Cell* value) { return is_argument_cell(value) ? copy_tree(value) : value; }
+inline Cell* lasting_value(LispInterpreter& interpreter, Cell* value) {
+    return is_argument_cell(value) ? copy_tree(interpreter, value) : value;
+}
 
-// Builds a list from values; for native code.
+// Builds a list from values in the interpreter's pool; for native code.
 class ListBuilder {
 public:
+    explicit ListBuilder(LispInterpreter& interpreter) : interpreter_(interpreter) {}
     void append(Cell* value);
     Cell* list() const { return head_; }
     bool failed() const { return failed_; }  // the pool refused a cell
 
 private:
+    LispInterpreter& interpreter_;
     Cell* head_ = nullptr;
     Cell* tail_ = nullptr;
     bool failed_ = false;

@@ -26,10 +26,10 @@ void collect(LispInterpreter& interpreter, bool noted) {
     ChipAlloc& pool = interpreter.pool();
     pool.for_each_in_use([](Cell* cell) { cell->mark = 0; });
     mark_roots(interpreter);
-    pool.for_each_in_use([](Cell* cell) {
+    pool.for_each_in_use([&interpreter](Cell* cell) {
         if (cell->mark == 1) return;
         if (cell->type == CellType::Cons) cell->car = cell->cdr = nullptr;
-        release_tree(cell, true);
+        release_tree(interpreter, cell, true);
     });
     if (noted) lisp_message(1, "done.\n");
     else if (util::clock_ms() - started >= kLongCollectionMs) lisp_message(1, "\nGarbage collecting ...done.");

@@ -72,7 +72,7 @@ static_assert(kMaxEvalDepth % kLevelsBetweenStackChecks == 0);
         lisp_message(1, "lisp:: Undefined variable: %s\n", symbol->text);
         return nullptr;
     }
-    return VariableTable::value(binding);
+    return VariableTable::value(interpreter, binding);
 }
 
 Cell* evaluate_form(LispInterpreter& interpreter, Cell* form, int depth);
@@ -303,7 +303,7 @@ struct Callee {
 // that may keep it.
 [[gnu::noinline]] Cell* call_with_fresh_list(LispInterpreter& interpreter, const Callee& callee, Cell* args,
                                              int count, int depth) {
-    ListBuilder values;
+    ListBuilder values(interpreter);
     for (int i = 0; i < count; ++i, args = args->cdr) {
         Cell* value = evaluate_argument(interpreter, args->car, depth + 1);
         // The list holds a copy of a hook's text (see lasting_value).
@@ -491,11 +491,11 @@ Cell* bi_equal(LispInterpreter&, Cell* args, int) {
 Cell* bi_mapcar(LispInterpreter& interpreter, Cell* args, int) {
     Cell* function = car(args);
     if (!argcheck(interpreter, is_symbol(function))) return nullptr;
-    Cell* copy = copy_tree(car(cdr(args)));
+    Cell* copy = copy_tree(interpreter, car(cdr(args)));
     if (!is_cons(copy)) return nullptr;
     for (Cell* node = copy; is_cons(node); node = node->cdr) {
-        Cell* result = apply_symbol(interpreter, function, make_cons(node->car, nullptr), 1);
-        node->car = copy_tree(result);
+        Cell* result = apply_symbol(interpreter, function, make_cons(interpreter, node->car, nullptr), 1);
+        node->car = copy_tree(interpreter, result);
     }
     return copy;
 }
@@ -556,19 +556,11 @@ Cell* bi_mapcar(LispInterpreter& interpreter, Cell* args, int) {
     return evaluate_builtin_call(interpreter, *entry, form->cdr, count, depth);
 }
 
-// A form whose head has no record of its name yet: out of line, so that
-// the common path makes no call that returns to it.
-[[gnu::noinline]] Cell* call_named_late(LispInterpreter& interpreter, Cell* form, int depth) {
-    return call_named(interpreter, form, FunctionTable::entry_of(late_symbol_of(form->car)), depth);
-}
-
 // The call a form at depth makes, its checks done.
 [[gnu::always_inline]] inline Cell* dispatch_form(LispInterpreter& interpreter, Cell* form, int depth) {
     Cell* head = form->car;
     if (!is_symbol(head)) [[unlikely]]
         return report_cannot_evaluate(form);
-    if (!head->symbol) [[unlikely]]
-        return call_named_late(interpreter, form, depth);
     return call_named(interpreter, form, FunctionTable::entry_of(*head->symbol), depth);
 }
 
@@ -622,8 +614,8 @@ void begin_outermost(LispInterpreter& interpreter, const void* base) {
 
 // The list's elements followed by nils up to count, in a fresh list (nil
 // when the pool has no room for it).
-Cell* padded(Cell* list, int count) {
-    ListBuilder elements;
+Cell* padded(LispInterpreter& interpreter, Cell* list, int count) {
+    ListBuilder elements(interpreter);
     for (int i = 0; i < count; ++i, list = cdr(list)) elements.append(car(list));
     return elements.failed() ? nullptr : elements.list();
 }
@@ -643,7 +635,7 @@ Cell* apply(LispInterpreter& interpreter, const char* name, Cell* args, int coun
     const FunctionEntry* entry = symbol ? FunctionTable::entry_of(*symbol) : nullptr;
     // Arguments to evaluate are walked as a form's, unchecked: a list from
     // native code shorter than count gets the nils it stands for.
-    if (evaluate && list_length(args) < count && !(args = padded(args, count))) {
+    if (evaluate && list_length(args) < count && !(args = padded(interpreter, args, count))) {
         lisp_message(1, "lisp:: Memory exhasted.\n");
         return nullptr;
     }

@@ -1,10 +1,9 @@
 #include "lisp/function_table.h"
 
-#include "lisp/limalloc.h"
-
 namespace lisp {
 
-FunctionTable::FunctionTable(SymbolTable& symbols, std::span<const BuiltinEntry> registry) : symbols_(symbols) {
+FunctionTable::FunctionTable(SymbolTable& symbols, TextRegistry& texts, std::span<const BuiltinEntry> registry)
+    : symbols_(symbols), texts_(texts) {
     for (const BuiltinEntry& row : registry) {
         Symbol* symbol = symbols_.intern(row.name);
         if (symbol->function >= 0) continue;  // the first row of a name serves
@@ -16,7 +15,7 @@ FunctionTable::FunctionTable(SymbolTable& symbols, std::span<const BuiltinEntry>
 
 int FunctionTable::add(Symbol& symbol) {
     if (symbol.function >= 0) return symbol.function;
-    char* copy = limalloc_copy(symbol.name.data(), symbol.name.size());
+    char* copy = texts_.copy(symbol.name.data(), symbol.name.size());
     if (!copy) return -1;
     symbol.function = count();
     entries_.push_back({copy, FunctionKind::UserFunction, kAnyArity, nullptr, nullptr, 0, nullptr});

@@ -8,11 +8,12 @@
 
 #include "lisp/builtin.h"
 #include "lisp/symbol.h"
+#include "lisp/text_registry.h"
 
 namespace lisp {
 
 struct FunctionEntry {
-    const char* name;  // static for built-ins, a limalloc copy for user functions
+    const char* name;  // static for built-ins, a registered copy for user functions
     FunctionKind kind;
     int arity;
     Handler handler;              // built-ins
@@ -23,7 +24,8 @@ struct FunctionEntry {
 
 class FunctionTable {
 public:
-    FunctionTable(SymbolTable& symbols, std::span<const BuiltinEntry> registry);
+    // texts: where the names of user functions are copied.
+    FunctionTable(SymbolTable& symbols, TextRegistry& texts, std::span<const BuiltinEntry> registry);
 
     int find(const Symbol* symbol) const { return symbol ? symbol->function : -1; }
     // The entry of a symbol's name; null for none. Entries never move.
@@ -45,6 +47,7 @@ public:
 
 private:
     SymbolTable& symbols_;
+    TextRegistry& texts_;
     std::deque<FunctionEntry> entries_;  // never moved, so symbols point at them
 };
 

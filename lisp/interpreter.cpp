@@ -11,7 +11,6 @@
 #include "lisp/binding_forms.h"
 #include "lisp/constants.h"
 #include "lisp/evaluator.h"
-#include "lisp/limalloc.h"
 #include "lisp/message.h"
 #include "lisp/world_version.h"
 #include "lisp/messages.h"
@@ -24,10 +23,6 @@
 namespace lisp {
 
 namespace {
-
-// The interpreter that exists now, for the message channel alone (see
-// message.cpp); everything else is handed its interpreter.
-LispInterpreter* interpreter_pointer = nullptr;
 
 // CR LF line ends made LF, in place.
 void drop_carriage_returns(std::string& text) {
@@ -85,7 +80,7 @@ Cell* bi_load(LispInterpreter& interpreter, Cell* args, int) {
 }
 
 Cell* bi_report(LispInterpreter& interpreter, Cell*, int) {
-    LimallocStats texts = limalloc_stats();
+    TextStats texts = interpreter.texts().stats();
     write_stderr_format(msg::kReportTexts, texts.count, texts.reserved);
     write_stderr_format("Number of objects: %ld/%ld (used/reserved)\n", interpreter.pool().used(),
                         interpreter.pool().capacity());
@@ -94,42 +89,33 @@ Cell* bi_report(LispInterpreter& interpreter, Cell*, int) {
 
 }  // namespace
 
-LispInterpreter* current_interpreter() { return interpreter_pointer; }
-
 LispInterpreter::LispInterpreter(int capacity, std::span<const BuiltinEntry> registry) {
     note_world_change();
     util::nls_init();
-    set_current_pool(nullptr);
-    set_current_symbols(nullptr);
     pool_ = std::make_unique<ChipAlloc>(capacity);
     if (!pool_->ok()) {
         pool_.reset();
         lisp_message(1, "lisp: Fail to allocate memory pool.\n");
         return;
     }
-    set_current_pool(pool_.get());
     symbols_ = std::make_unique<SymbolTable>();
-    set_current_symbols(symbols_.get());
-    variables_ = std::make_unique<VariableTable>(*symbols_, constant_table());
-    functions_ = std::make_unique<FunctionTable>(*symbols_, registry);
+    texts_ = std::make_unique<TextRegistry>();
+    variables_ = std::make_unique<VariableTable>(*symbols_, *texts_, constant_table());
+    functions_ = std::make_unique<FunctionTable>(*symbols_, *texts_, registry);
     init_small_integers();
     rlimit stack{};
     if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
         eval_stack_limit = std::min(kMaxEvalStackBytes, static_cast<long>(stack.rlim_cur / 2));
-    interpreter_pointer = this;
     ready_ = true;
 }
 
 LispInterpreter::~LispInterpreter() {
     note_world_change();
     ready_ = false;
-    if (interpreter_pointer == this) interpreter_pointer = nullptr;
     variables_.reset();
     functions_.reset();
-    limalloc_free_all();
+    texts_.reset();
     pool_.reset();
-    set_current_pool(nullptr);
-    if (current_symbols() == symbols_.get()) set_current_symbols(nullptr);
     symbols_.reset();
 }
 
@@ -139,7 +125,7 @@ void LispInterpreter::remove_root_source(RootSource* source) {
 
 Cell* get_variable(LispInterpreter& interpreter, const char* name) {
     Binding* binding = interpreter.variables().find(name);
-    return binding ? VariableTable::value(binding) : nullptr;
+    return binding ? VariableTable::value(interpreter, binding) : nullptr;
 }
 
 bool function_exists(LispInterpreter& interpreter, const char* name) {

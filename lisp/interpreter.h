@@ -15,6 +15,7 @@
 #include "lisp/interrupt.h"
 #include "lisp/pool.h"
 #include "lisp/symbol.h"
+#include "lisp/text_registry.h"
 #include "lisp/text_trace.h"
 #include "lisp/variable_table.h"
 
@@ -60,6 +61,7 @@ public:
 
     ChipAlloc& pool() { return *pool_; }
     SymbolTable& symbols() { return *symbols_; }
+    TextRegistry& texts() { return *texts_; }
     VariableTable& variables() { return *variables_; }
     FunctionTable& functions() { return *functions_; }
 
@@ -112,14 +114,13 @@ public:
 private:
     // The symbols outlive the tables, whose bindings and entries they point at.
     std::unique_ptr<SymbolTable> symbols_;
+    std::unique_ptr<TextRegistry> texts_;
     std::unique_ptr<ChipAlloc> pool_;
     std::unique_ptr<VariableTable> variables_;
     std::unique_ptr<FunctionTable> functions_;
     std::vector<RootSource*> root_sources_;
     bool ready_ = false;
 };
-
-LispInterpreter* current_interpreter();
 
 // Loads a Lisp file: 0 on success, -1 when it cannot be read or holds a
 // syntax error (the expressions before the error stay evaluated).

@@ -17,13 +17,13 @@ namespace {
 
 // The message channel serves the whole process, as the standard error
 // stream does: messages come from every layer, most of which have no
-// interpreter at hand (the file engine, the cell constructors).
+// interpreter at hand (the screen, the panels, the pool running out).
 MessageTarget* message_target = nullptr;
+// Whose *quiet-error* holds messages back, for the same reason.
+LispInterpreter* message_interpreter = nullptr;
 
-// *quiet-error* of the interpreter that exists now, for the same reason.
 bool quiet_requested() {
-    LispInterpreter* interpreter = current_interpreter();
-    return interpreter && interpreter->ready() && get_variable(*interpreter, "*quiet-error*") != nullptr;
+    return message_interpreter && get_variable(*message_interpreter, "*quiet-error*") != nullptr;
 }
 
 void deliver(char* text) {
@@ -44,6 +44,8 @@ void deliver(char* text) {
 }  // namespace
 
 void set_message_target(MessageTarget* target) { message_target = target; }
+
+void set_message_interpreter(LispInterpreter* interpreter) { message_interpreter = interpreter; }
 
 bool message_window_write(const char* text) { return message_target && message_target->write_message_window(text); }
 

@@ -26,6 +26,12 @@ public:
 
 void set_message_target(MessageTarget* target);
 
+class LispInterpreter;
+// The interpreter whose *quiet-error* the channel obeys (nullptr: none, and
+// nothing is held back). The program sets it once its interpreter is ready
+// and clears it before the interpreter ends.
+void set_message_interpreter(LispInterpreter* interpreter);
+
 // Writes text straight into the message window, bypassing *quiet-error*
 // (captured program output). False when there is no message window.
 bool message_window_write(const char* text);

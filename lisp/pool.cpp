@@ -10,13 +10,6 @@
 
 namespace lisp {
 
-namespace {
-ChipAlloc* pool_pointer = nullptr;
-}
-
-ChipAlloc* current_pool() { return pool_pointer; }
-void set_current_pool(ChipAlloc* pool) { pool_pointer = pool; }
-
 ChipAlloc::ChipAlloc(int capacity) {
     if (capacity <= 0 || !add_chunk(capacity)) lisp_message(1, "ChipAlloc::ChipAlloc(): memory exhausted.\n");
 }

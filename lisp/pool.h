@@ -82,9 +82,4 @@ private:
     long capacity_ = 0;
 };
 
-// The pool of the interpreter that exists now (the cell constructors take no
-// interpreter argument); null when there is none.
-ChipAlloc* current_pool();
-void set_current_pool(ChipAlloc* pool);
-
 }  // namespace lisp

@@ -24,12 +24,12 @@ Cell* read_list(LispInterpreter& interpreter, Tokenizer& tokens) {
     }
     Cell* first = read_expression(interpreter);
     if (interpreter.parse_error) return nullptr;
-    Cell* list = make_cons(first, nullptr);
+    Cell* list = make_cons(interpreter, first, nullptr);
     Cell* last = list;
     while (tokens.kind() != TokenKind::RightParen && tokens.kind() != TokenKind::Dot) {
         Cell* element = read_expression(interpreter);
         if (interpreter.parse_error) return list;
-        Cell* node = make_cons(element, nullptr);
+        Cell* node = make_cons(interpreter, element, nullptr);
         if (last) last->cdr = node;
         last = node;
     }
@@ -49,7 +49,7 @@ Cell* read_list(LispInterpreter& interpreter, Tokenizer& tokens) {
 Cell* read_quoted(LispInterpreter& interpreter) {
     Cell* quoted = read_expression(interpreter);
     if (interpreter.parse_error) return nullptr;
-    return make_cons(make_symbol("quote", 5), make_cons(quoted, nullptr));
+    return make_cons(interpreter, make_symbol(interpreter, "quote", 5), make_cons(interpreter, quoted, nullptr));
 }
 
 // Counts the reader's nesting so that deeply nested text is refused with a
@@ -80,11 +80,11 @@ Cell* read_expression(LispInterpreter& interpreter) {
     case TokenKind::LeftParen: return read_list(interpreter, tokens);
     case TokenKind::RightParen: return syntax_error(interpreter, "lisp: Right parensis exists instead of atom or list.\n");
     case TokenKind::Dot: return syntax_error(interpreter, "lisp: Dot exists instead of atom or list.\n");
-    case TokenKind::StringToken: return make_string_from_token(token, length);
+    case TokenKind::StringToken: return make_string_from_token(interpreter, token, length);
     case TokenKind::SymbolToken:
         if (length == 3 && std::strncmp(token, "nil", 3) == 0) return nullptr;
-        return make_symbol(token, length);
-    case TokenKind::IntegerToken: return make_integer(number);
+        return make_symbol(interpreter, token, length);
+    case TokenKind::IntegerToken: return make_integer(interpreter, number);
     case TokenKind::QuoteToken: return read_quoted(interpreter);
     case TokenKind::BadToken: return syntax_error(interpreter, "lisp: Error in token-analyzer.\n");
     }
@@ -105,7 +105,7 @@ Cell* read_from_string(LispInterpreter& interpreter, const char* text, bool* tra
 namespace {
 
 Cell* bi_lisp_parser(LispInterpreter& interpreter, Cell* args, int /*count*/) {
-    Cell* source = copy_tree(eval(interpreter, args->car));
+    Cell* source = copy_tree(interpreter, eval(interpreter, args->car));
     if (!argcheck(interpreter, is_string(source))) return nullptr;
     bool trailing = false;
     Cell* expression = read_from_string(interpreter, source->text, &trailing);

@@ -2,15 +2,6 @@
 
 namespace lisp {
 
-namespace {
-SymbolTable* symbols_pointer = nullptr;
-}
-
-SymbolTable* current_symbols() { return symbols_pointer; }
-void set_current_symbols(SymbolTable* symbols) { symbols_pointer = symbols; }
-
-Symbol& late_symbol_of(const Cell* symbol) { return *current_symbols()->intern(symbol->text); }
-
 Symbol* SymbolTable::intern(std::string_view name) {
     auto it = symbols_.find(name);
     if (it != symbols_.end()) return it->second.get();

@@ -54,19 +54,7 @@ private:
     std::unordered_map<std::string_view, std::unique_ptr<Symbol>> symbols_;  // keys view into Symbol::name
 };
 
-// The symbols of the interpreter that exists now (symbol cells are made
-// without an interpreter argument, as all cells are); null when there is
-// none.
-SymbolTable* current_symbols();
-void set_current_symbols(SymbolTable* symbols);
-
-// The record of the name of a symbol cell made while there was no
-// interpreter (interned now).
-Symbol& late_symbol_of(const Cell* symbol);
-
 // The record of a symbol cell's name.
-[[gnu::always_inline]] inline Symbol& symbol_of(const Cell* symbol) {
-    return symbol->symbol ? *symbol->symbol : late_symbol_of(symbol);
-}
+[[gnu::always_inline]] inline Symbol& symbol_of(const Cell* symbol) { return *symbol->symbol; }
 
 }  // namespace lisp

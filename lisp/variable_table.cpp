@@ -1,6 +1,5 @@
 #include "lisp/variable_table.h"
 
-#include "lisp/limalloc.h"
 #include "lisp/message.h"
 #include "lisp/messages.h"
 
@@ -10,7 +9,8 @@ namespace {
 constexpr std::size_t kBindingBlock = 256;
 }
 
-VariableTable::VariableTable(SymbolTable& symbols, std::span<const ConstantEntry> constants) : symbols_(symbols) {
+VariableTable::VariableTable(SymbolTable& symbols, TextRegistry& texts, std::span<const ConstantEntry> constants)
+    : symbols_(symbols), texts_(texts) {
     for (const ConstantEntry& row : constants) {
         Symbol& symbol = *symbols_.intern(row.name);
         Binding* b = new_binding();
@@ -51,7 +51,7 @@ Binding* VariableTable::insert(Symbol& symbol, int level) {
     *b = {&symbol, *place, level, VariableKind::Value, 0, nullptr};
     *place = b;
     if (!b->older) symbol.oldest = b;
-    limalloc_account(+1);  // the name copy a table entry owns
+    texts_.account(+1);  // the name copy a table entry owns
     return b;
 }
 
@@ -70,12 +70,12 @@ void VariableTable::remove_inside(Binding* binding) {
     release(binding);
 }
 
-void VariableTable::set(Binding* binding, Cell* value) {
+void VariableTable::set(LispInterpreter& interpreter, Binding* binding, Cell* value) {
     if (binding->kind == VariableKind::Constant) {
         lisp_message(1, msg::kAssignToConstant, binding->symbol->name.c_str());
         return;
     }
-    binding->value = lasting_value(value);
+    binding->value = lasting_value(interpreter, value);
 }
 
 }  // namespace lisp

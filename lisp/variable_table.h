@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "lisp/cell.h"
-#include "lisp/limalloc.h"
 #include "lisp/symbol.h"
+#include "lisp/text_registry.h"
 
 namespace lisp {
 
@@ -43,7 +43,8 @@ struct Binding {
 
 class VariableTable {
 public:
-    VariableTable(SymbolTable& symbols, std::span<const ConstantEntry> constants);
+    // texts: where the bindings are counted (see text_registry.h).
+    VariableTable(SymbolTable& symbols, TextRegistry& texts, std::span<const ConstantEntry> constants);
     ~VariableTable();
     VariableTable(const VariableTable&) = delete;
     VariableTable& operator=(const VariableTable&) = delete;
@@ -66,7 +67,7 @@ public:
         *b = {&symbol, newest, level, VariableKind::Value, 0, nullptr};
         if (!newest) symbol.oldest = b;
         symbol.newest = b;
-        limalloc_account(+1);  // the name copy a table entry owns
+        texts_.account(+1);  // the name copy a table entry owns
         return b;
     }
     // Removes the newest binding of the symbol's name (a construct's own
@@ -83,12 +84,12 @@ public:
     }
 
     // Constant: a fresh integer of its value; Value: the stored cell.
-    static Cell* value(const Binding* binding) {
-        return binding->kind == VariableKind::Constant ? make_integer(binding->constant) : binding->value;
+    static Cell* value(LispInterpreter& interpreter, const Binding* binding) {
+        return binding->kind == VariableKind::Constant ? make_integer(interpreter, binding->constant) : binding->value;
     }
     // Stores into a Value binding; a Constant reports the assignment and
     // keeps its value.
-    static void set(Binding* binding, Cell* value);
+    static void set(LispInterpreter& interpreter, Binding* binding, Cell* value);
 
     int frame_level() const { return frame_level_; }
     int set_frame_level(int level) {
@@ -123,11 +124,12 @@ private:
     void release(Binding* binding) {
         binding->older = free_;
         free_ = binding;
-        limalloc_account(-1);
+        texts_.account(-1);
     }
     Binding* new_binding();
 
     SymbolTable& symbols_;
+    TextRegistry& texts_;
     std::vector<std::unique_ptr<Binding[]>> binding_blocks_;
     Binding* free_ = nullptr;  // linked through Binding::older
     int frame_level_ = 0;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lisp/collector.h"
-#include "lisp/limalloc.h"
+#include "lisp/text_registry.h"
 #include "lisp/evaluator.h"
 #include "lisp/pool.h"
 #include "lisp/reader.h"
@@ -19,7 +19,7 @@ protected:
     void fill_first_chunk_to(int used) {
         while (pool().chunks()[0]->used < used) make_unrooted_cons();
     }
-    void make_unrooted_cons() { ASSERT_NE(lisp::make_cons(nullptr, nullptr), nullptr); }
+    void make_unrooted_cons() { ASSERT_NE(lisp::make_cons(*interpreter, nullptr, nullptr), nullptr); }
 };
 
 TEST_F(CollectorTest, GcRequestRunsAtTheNextCheckNotDuringTheCommand) {
@@ -73,11 +73,12 @@ TEST_F(CollectorTest, NativeRootSourcesAreMarked) {
 
 TEST_F(CollectorTest, SharedAndCircularStructureIsMarkedOnce) {
     Cell* tail = eval("'(shared tail)");
-    Cell* a = lisp::make_cons(lisp::make_string("a"), tail);
-    Cell* b = lisp::make_cons(lisp::make_string("b"), tail);
-    Cell* ring = lisp::make_cons(lisp::make_integer(1), nullptr);
+    Cell* a = lisp::make_cons(*interpreter, lisp::make_string(*interpreter, "a"), tail);
+    Cell* b = lisp::make_cons(*interpreter, lisp::make_string(*interpreter, "b"), tail);
+    Cell* ring = lisp::make_cons(*interpreter, lisp::make_integer(*interpreter, 1), nullptr);
     ring->cdr = ring;  // circular
-    Cell* holder = lisp::make_cons(a, lisp::make_cons(b, lisp::make_cons(ring, nullptr)));
+    Cell* holder = lisp::make_cons(*interpreter, a,
+                                   lisp::make_cons(*interpreter, b, lisp::make_cons(*interpreter, ring, nullptr)));
     interpreter->variables().add("holder", 0)->value = holder;
     lisp::collect_garbage(*interpreter);
     EXPECT_EQ(testsupport::show(a), "(\"a\" shared tail)");
@@ -86,15 +87,15 @@ TEST_F(CollectorTest, SharedAndCircularStructureIsMarkedOnce) {
 }
 
 TEST_F(CollectorTest, SmallIntegersArePermanentAndLargerOnesAreNew) {
-    EXPECT_EQ(lisp::make_integer(255), lisp::make_integer(255));
-    EXPECT_NE(lisp::make_integer(256), lisp::make_integer(256));
-    EXPECT_NE(lisp::make_integer(-1), lisp::make_integer(-1));
-    EXPECT_EQ(lisp::make_integer(255)->mark, 1);
-    EXPECT_EQ(lisp::make_integer(1), lisp::t_cell());
+    EXPECT_EQ(lisp::make_integer(*interpreter, 255), lisp::make_integer(*interpreter, 255));
+    EXPECT_NE(lisp::make_integer(*interpreter, 256), lisp::make_integer(*interpreter, 256));
+    EXPECT_NE(lisp::make_integer(*interpreter, -1), lisp::make_integer(*interpreter, -1));
+    EXPECT_EQ(lisp::make_integer(*interpreter, 255)->mark, 1);
+    EXPECT_EQ(lisp::make_integer(*interpreter, 1), lisp::t_cell());
 }
 
 TEST_F(CollectorTest, ReleasingACellTwiceIsReportedAndHarmless) {
-    Cell* cell = lisp::make_cons(nullptr, nullptr);
+    Cell* cell = lisp::make_cons(*interpreter, nullptr, nullptr);
     long used = pool().used();
     pool().free(cell);
     testing::internal::CaptureStderr();
@@ -110,14 +111,14 @@ TEST_F(CollectorTest, ReleasingACellTwiceIsReportedAndHarmless) {
 }
 
 TEST_F(CollectorTest, ReportShowsRegistryAndPoolFigures) {
-    lisp::LimallocStats start = lisp::limalloc_stats();
+    lisp::TextStats start = interpreter->texts().stats();
     EXPECT_EQ(start.reserved, 1500);
-    for (int i = 0; i < 1600; ++i) lisp::make_string("text");
-    lisp::LimallocStats grown = lisp::limalloc_stats();
+    for (int i = 0; i < 1600; ++i) lisp::make_string(*interpreter, "text");
+    lisp::TextStats grown = interpreter->texts().stats();
     EXPECT_EQ(grown.count, start.count + 1600);
     EXPECT_EQ(grown.reserved, 1500 + 100 * ((grown.count - 1500 + 99) / 100));
     lisp::Cell* form = lisp::read_from_string(*interpreter, "(_report)");
-    lisp::LimallocStats shown = lisp::limalloc_stats();
+    lisp::TextStats shown = interpreter->texts().stats();
     testing::internal::CaptureStderr();
     lisp::eval(*interpreter, form);
     std::string report = testing::internal::GetCapturedStderr();  // already in the system encoding
@@ -132,11 +133,11 @@ TEST_F(CollectorTest, LocalBindingsCountAsRegisteredNames) {
     // Forms are read first so that only the evaluation is counted.
     lisp::Cell* setq = lisp::read_from_string(*interpreter, "(setq g1 1)");
     lisp::Cell* let = lisp::read_from_string(*interpreter, "(let ((a 1) (b 2)) (setq inside 1))");
-    long before = lisp::limalloc_stats().count;
+    long before = interpreter->texts().stats().count;
     lisp::eval(*interpreter, setq);
-    EXPECT_EQ(lisp::limalloc_stats().count, before + 1) << "one name copy for the new global";
+    EXPECT_EQ(interpreter->texts().stats().count, before + 1) << "one name copy for the new global";
     lisp::eval(*interpreter, let);
-    EXPECT_EQ(lisp::limalloc_stats().count, before + 2) << "the let's names came and went, inside stays";
+    EXPECT_EQ(interpreter->texts().stats().count, before + 2) << "the let's names came and went, inside stays";
 }
 
 }  // namespace

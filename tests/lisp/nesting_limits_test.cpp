@@ -25,16 +25,18 @@ const char* const kTooDeep = "lisp: Evaluation nested too deeply; the command wa
 // (progn (progn ... (progn 1))) with `levels` forms, each evaluated inside
 // the one around it. progn's frames are small: the count ends it, not the
 // native stack.
-lisp::Cell* nested_forms(int levels) {
-    lisp::Cell* form = lisp::make_integer(1);
-    for (int i = 0; i < levels; ++i) form = lisp::make_cons(lisp::make_symbol("progn", 5), lisp::make_cons(form, nullptr));
+lisp::Cell* nested_forms(lisp::LispInterpreter& interpreter, int levels) {
+    lisp::Cell* form = lisp::make_integer(interpreter, 1);
+    for (int i = 0; i < levels; ++i)
+        form = lisp::make_cons(interpreter, lisp::make_symbol(interpreter, "progn", 5),
+                               lisp::make_cons(interpreter, form, nullptr));
     return form;
 }
 
 // ((...(x)...)) with `levels` lists.
-lisp::Cell* nested_lists(int levels) {
-    lisp::Cell* value = lisp::make_symbol("x", 1);
-    for (int i = 0; i < levels; ++i) value = lisp::make_cons(value, nullptr);
+lisp::Cell* nested_lists(lisp::LispInterpreter& interpreter, int levels) {
+    lisp::Cell* value = lisp::make_symbol(interpreter, "x", 1);
+    for (int i = 0; i < levels; ++i) value = lisp::make_cons(interpreter, value, nullptr);
     return value;
 }
 
@@ -61,20 +63,22 @@ bool room_for_the_count(lisp::LispInterpreter& interpreter) {
 
 TEST_F(LispTest, EvaluationMayNest4000LevelsAndNoMore) {
     if (!room_for_the_count(*interpreter)) GTEST_SKIP() << "a sanitizer build needs an 8 MB stack for 4000 levels";
-    EXPECT_EQ(testsupport::show(lisp::eval(*interpreter, nested_forms(kEvaluationLevels))), "1");
+    EXPECT_EQ(testsupport::show(lisp::eval(*interpreter, nested_forms(*interpreter, kEvaluationLevels))), "1");
     EXPECT_EQ(messages(), "");
-    EXPECT_EQ(lisp::eval(*interpreter, nested_forms(kEvaluationLevels + 1)), nullptr);
+    EXPECT_EQ(lisp::eval(*interpreter, nested_forms(*interpreter, kEvaluationLevels + 1)), nullptr);
     EXPECT_EQ(messages(), kTooDeep);
     EXPECT_EQ(interpreter->eval_depth, 0);
-    EXPECT_EQ(testsupport::show(lisp::eval(*interpreter, nested_forms(kEvaluationLevels))), "1") << "and again";
+    EXPECT_EQ(testsupport::show(lisp::eval(*interpreter, nested_forms(*interpreter, kEvaluationLevels))), "1")
+        << "and again";
 }
 
 TEST_F(LispTest, TheStackAllowanceStopsDeepEvaluationBeforeTheCount) {
     interpreter->eval_stack_limit = 64 * 1024;  // as a user's small `ulimit -s` would give
-    EXPECT_EQ(lisp::eval(*interpreter, nested_forms(kEvaluationLevels)), nullptr);
+    EXPECT_EQ(lisp::eval(*interpreter, nested_forms(*interpreter, kEvaluationLevels)), nullptr);
     EXPECT_EQ(messages(), kTooDeep);
     EXPECT_EQ(interpreter->eval_depth, 0);
-    EXPECT_EQ(testsupport::show(lisp::eval(*interpreter, nested_forms(10))), "1") << "shallow forms still run";
+    EXPECT_EQ(testsupport::show(lisp::eval(*interpreter, nested_forms(*interpreter, 10))), "1")
+        << "shallow forms still run";
 }
 
 TEST_F(LispTest, TextMayNest4000LevelsAndNoMore) {
@@ -93,11 +97,11 @@ TEST_F(LispTest, TextMayNest4000LevelsAndNoMore) {
 TEST_F(LispTest, PrintersShow1000LevelsAndThenDots) {
     const std::string whole = opening(kPrintedLevels) + "x" + closing(kPrintedLevels);
     const std::string cut = opening(kPrintedLevels) + "..." + closing(kPrintedLevels);
-    EXPECT_EQ(lisp::format_list(nested_lists(kPrintedLevels)), whole);
-    EXPECT_EQ(lisp::format_list(nested_lists(kPrintedLevels + 1)), cut);
-    lisp::print_list(nested_lists(kPrintedLevels));
+    EXPECT_EQ(lisp::format_list(nested_lists(*interpreter, kPrintedLevels)), whole);
+    EXPECT_EQ(lisp::format_list(nested_lists(*interpreter, kPrintedLevels + 1)), cut);
+    lisp::print_list(nested_lists(*interpreter, kPrintedLevels));
     EXPECT_EQ(messages(), whole);
-    lisp::print_list(nested_lists(kPrintedLevels + 1));
+    lisp::print_list(nested_lists(*interpreter, kPrintedLevels + 1));
     EXPECT_EQ(messages(), cut);
 }
 

@@ -58,10 +58,10 @@ TEST_F(LispTest, TreePrinterShowsConsCellsIndented) {
 
 TEST_F(LispTest, DeepStructurePrintsWithoutExhaustingTheStack) {
     lisp::Cell* deep = nullptr;
-    for (int i = 0; i < 100000; ++i) deep = lisp::make_cons(deep, nullptr);
+    for (int i = 0; i < 100000; ++i) deep = lisp::make_cons(*interpreter, deep, nullptr);
     std::string text = lisp::format_list(deep);
     EXPECT_NE(text.find("..."), std::string::npos);
-    lisp::Cell* copy = lisp::copy_tree(deep);
+    lisp::Cell* copy = lisp::copy_tree(*interpreter, deep);
     EXPECT_EQ(lisp::format_list(copy), text);
 }
 

@@ -7,7 +7,6 @@
 #include "lisp/builtin.h"
 #include "lisp/collector.h"
 #include "lisp/constants.h"
-#include "lisp/limalloc.h"
 #include "program/builtin_registry.h"
 #include "tests/support/lisp_fixture.h"
 
@@ -67,8 +66,8 @@ TEST_F(LispTest, LargeConstantsGiveAFreshCellEachRead) {
 
 TEST_F(LispTest, BindingAtTheSameLevelBecomesTheNewest) {
     lisp::VariableTable& table = interpreter->variables();
-    table.add("v", 0)->value = lisp::make_integer(1);
-    table.add("v", 0)->value = lisp::make_integer(2);
+    table.add("v", 0)->value = lisp::make_integer(*interpreter, 1);
+    table.add("v", 0)->value = lisp::make_integer(*interpreter, 2);
     EXPECT_EQ(run("v"), "2");
     table.remove(table.find("v"));
     EXPECT_EQ(run("v"), "1");
@@ -78,11 +77,11 @@ TEST_F(LispTest, BindingAtTheSameLevelBecomesTheNewest) {
 TEST_F(LispTest, BindingsKeepLevelOrderWhateverOrderTheyComeAndGo) {
     lisp::VariableTable& table = interpreter->variables();
     lisp::Binding* deep = table.add("w", 3);
-    deep->value = lisp::make_integer(3);
+    deep->value = lisp::make_integer(*interpreter, 3);
     lisp::Binding* global = table.add("w", 0);  // goes in before the deeper one
-    global->value = lisp::make_integer(0);
+    global->value = lisp::make_integer(*interpreter, 0);
     lisp::Binding* middle = table.add("w", 2);
-    middle->value = lisp::make_integer(2);
+    middle->value = lisp::make_integer(*interpreter, 2);
     EXPECT_EQ(run("w"), "3");
     table.remove(middle);  // not the newest
     EXPECT_EQ(run("w"), "3");
@@ -93,7 +92,8 @@ TEST_F(LispTest, BindingsKeepLevelOrderWhateverOrderTheyComeAndGo) {
 }
 
 TEST_F(LispTest, ThousandsOfGlobalsStayFindable) {
-    for (int i = 0; i < 5000; ++i) interpreter->variables().add("g" + std::to_string(i), 0)->value = lisp::make_integer(i);
+    for (int i = 0; i < 5000; ++i)
+        interpreter->variables().add("g" + std::to_string(i), 0)->value = lisp::make_integer(*interpreter, i);
     EXPECT_EQ(run("(list g0 g2500 g4999)"), "(0 2500 4999)");
     EXPECT_EQ(messages(), "");
 }

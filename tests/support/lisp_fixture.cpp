@@ -13,10 +13,12 @@ void LispTest::SetUp() {
     interpreter->host = &app_state;
     hooks = std::make_unique<app::LispPanelHooks>(*interpreter);
     lisp::set_message_target(&captured);
+    lisp::set_message_interpreter(interpreter.get());
 }
 
 void LispTest::TearDown() {
     lisp::set_message_target(nullptr);
+    lisp::set_message_interpreter(nullptr);
     hooks.reset();
     interpreter.reset();
 }

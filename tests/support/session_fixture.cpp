@@ -77,6 +77,7 @@ void SessionTest::SetUp() {
     keys = std::make_unique<app::KeyMap>(*interpreter);
     app_state->key_map = keys.get();
     lisp::set_message_target(&recorder);
+    lisp::set_message_interpreter(interpreter.get());
     screen::set_key_source(&backend);
 }
 
@@ -84,6 +85,7 @@ void SessionTest::TearDown() {
     finish();
     screen::set_key_source(nullptr);
     lisp::set_message_target(nullptr);
+    lisp::set_message_interpreter(nullptr);
     app_state = std::make_unique<app::AppState>();
     keys.reset();
     interpreter.reset();

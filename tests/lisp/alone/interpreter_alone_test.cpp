@@ -36,7 +36,7 @@ private:
 Cell* bi_twice(LispInterpreter& interpreter, Cell* args, int) {
     Cell* n = lisp::car(args);
     if (!lisp::argcheck(interpreter, lisp::is_integer(n))) return nullptr;
-    return lisp::make_integer(n->value * 2);
+    return lisp::make_integer(interpreter, n->value * 2);
 }
 
 // (call-hook text): the hook's answer for text, from native code.
