@@ -12,7 +12,7 @@ KeyMap::~KeyMap() {
     interpreter_.remove_root_source(this);
     while (head_) {
         KeyBinding* next = head_->next;
-        interpreter_.texts().release(head_);
+        interpreter_.texts().lifree(head_);
         head_ = next;
     }
 }
@@ -20,12 +20,12 @@ KeyMap::~KeyMap() {
 bool KeyMap::bind(std::int32_t prefix, std::int32_t key, lisp::Cell* expression) {
     // The node is taken before the search, as the registry figures expect:
     // a re-binding gives it straight back.
-    void* block = interpreter_.texts().allocate(sizeof(KeyBinding));
+    void* block = interpreter_.texts().limalloc(sizeof(KeyBinding));
     if (!block) return false;
     auto found = index_.find(slot(prefix, key));
     if (found != index_.end()) {
         found->second->expression = expression;
-        interpreter_.texts().release(block);
+        interpreter_.texts().lifree(block);
         return true;
     }
     auto* node = new (block) KeyBinding{prefix, key, expression, nullptr};

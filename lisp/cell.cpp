@@ -86,7 +86,7 @@ Cell* copy_atom(LispInterpreter& interpreter, const Cell* source) {
     case CellType::String:
     case CellType::Symbol: {
         const char* text = source->text ? source->text : "";
-        return make_text_cell(interpreter, source->type, interpreter.texts().copy(text, std::strlen(text)));
+        return make_text_cell(interpreter, source->type, interpreter.texts().limalloc_copy(text, std::strlen(text)));
     }
     case CellType::Integer: {
         Cell* cell = new_cell(interpreter);
@@ -145,7 +145,7 @@ Cell* make_cons(LispInterpreter& interpreter, Cell* head, Cell* tail) {
 }
 
 Cell* make_string(LispInterpreter& interpreter, std::string_view text) {
-    return make_text_cell(interpreter, CellType::String, interpreter.texts().copy(text.data(), text.size()));
+    return make_text_cell(interpreter, CellType::String, interpreter.texts().limalloc_copy(text.data(), text.size()));
 }
 
 Cell* make_string_from_token(LispInterpreter& interpreter, const char* source, std::size_t length) {
@@ -155,7 +155,7 @@ Cell* make_string_from_token(LispInterpreter& interpreter, const char* source, s
     // they find may lie past the token: scan only the token's own bytes.
     const std::string bounded(source, length);
     const char* token = bounded.c_str();
-    auto* text = static_cast<char*>(interpreter.texts().allocate(length + 1));
+    auto* text = static_cast<char*>(interpreter.texts().limalloc(length + 1));
     if (!text) return make_text_cell(interpreter, CellType::String, nullptr);
     char* out = text;
     std::size_t i = 1;  // after the opening quote
@@ -176,7 +176,7 @@ Cell* make_string_from_token(LispInterpreter& interpreter, const char* source, s
 
 Cell* make_symbol(LispInterpreter& interpreter, const char* token, std::size_t length) {
     if (length == 0) length = std::strlen(token);
-    return make_text_cell(interpreter, CellType::Symbol, interpreter.texts().copy(token, length));
+    return make_text_cell(interpreter, CellType::Symbol, interpreter.texts().limalloc_copy(token, length));
 }
 
 Cell* copy_tree(LispInterpreter& interpreter, const Cell* cell) {
@@ -225,7 +225,7 @@ void release_tree(LispInterpreter& interpreter, Cell* cell, bool free_cell) {
             work.push_back(c->car);
             work.push_back(c->cdr);
         } else if (c->type == CellType::String || c->type == CellType::Symbol) {
-            interpreter.texts().release(c->text);
+            interpreter.texts().lifree(c->text);
             c->text = nullptr;
         }
         if (free_cell) interpreter.pool().free(c);

@@ -2,7 +2,7 @@
 
 namespace lisp {
 
-FunctionTable::FunctionTable(SymbolTable& symbols, TextRegistry& texts, std::span<const BuiltinEntry> registry)
+FunctionTable::FunctionTable(SymbolTable& symbols, LimallocRegistry& texts, std::span<const BuiltinEntry> registry)
     : symbols_(symbols), texts_(texts) {
     for (const BuiltinEntry& row : registry) {
         Symbol* symbol = symbols_.intern(row.name);
@@ -15,7 +15,7 @@ FunctionTable::FunctionTable(SymbolTable& symbols, TextRegistry& texts, std::spa
 
 int FunctionTable::add(Symbol& symbol) {
     if (symbol.function >= 0) return symbol.function;
-    char* copy = texts_.copy(symbol.name.data(), symbol.name.size());
+    char* copy = texts_.limalloc_copy(symbol.name.data(), symbol.name.size());
     if (!copy) return -1;
     symbol.function = count();
     entries_.push_back({copy, FunctionKind::UserFunction, kAnyArity, nullptr, nullptr, 0, nullptr});

@@ -8,7 +8,7 @@
 
 #include "lisp/builtin.h"
 #include "lisp/symbol.h"
-#include "lisp/text_registry.h"
+#include "lisp/limalloc.h"
 
 namespace lisp {
 
@@ -25,7 +25,7 @@ struct FunctionEntry {
 class FunctionTable {
 public:
     // texts: where the names of user functions are copied.
-    FunctionTable(SymbolTable& symbols, TextRegistry& texts, std::span<const BuiltinEntry> registry);
+    FunctionTable(SymbolTable& symbols, LimallocRegistry& texts, std::span<const BuiltinEntry> registry);
 
     int find(const Symbol* symbol) const { return symbol ? symbol->function : -1; }
     // The entry of a symbol's name; null for none. Entries never move.
@@ -47,7 +47,7 @@ public:
 
 private:
     SymbolTable& symbols_;
-    TextRegistry& texts_;
+    LimallocRegistry& texts_;
     std::deque<FunctionEntry> entries_;  // never moved, so symbols point at them
 };
 

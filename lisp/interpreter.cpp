@@ -80,7 +80,7 @@ Cell* bi_load(LispInterpreter& interpreter, Cell* args, int) {
 }
 
 Cell* bi_report(LispInterpreter& interpreter, Cell*, int) {
-    TextStats texts = interpreter.texts().stats();
+    LimallocStats texts = interpreter.texts().limalloc_stats();
     write_stderr_format(msg::kReportTexts, texts.count, texts.reserved);
     write_stderr_format("Number of objects: %ld/%ld (used/reserved)\n", interpreter.pool().used(),
                         interpreter.pool().capacity());
@@ -99,7 +99,7 @@ LispInterpreter::LispInterpreter(int capacity, std::span<const BuiltinEntry> reg
         return;
     }
     symbols_ = std::make_unique<SymbolTable>();
-    texts_ = std::make_unique<TextRegistry>();
+    texts_ = std::make_unique<LimallocRegistry>();
     variables_ = std::make_unique<VariableTable>(*symbols_, *texts_, constant_table());
     functions_ = std::make_unique<FunctionTable>(*symbols_, *texts_, registry);
     init_small_integers();

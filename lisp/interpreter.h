@@ -15,7 +15,7 @@
 #include "lisp/interrupt.h"
 #include "lisp/pool.h"
 #include "lisp/symbol.h"
-#include "lisp/text_registry.h"
+#include "lisp/limalloc.h"
 #include "lisp/text_trace.h"
 #include "lisp/variable_table.h"
 
@@ -61,7 +61,7 @@ public:
 
     ChipAlloc& pool() { return *pool_; }
     SymbolTable& symbols() { return *symbols_; }
-    TextRegistry& texts() { return *texts_; }
+    LimallocRegistry& texts() { return *texts_; }
     VariableTable& variables() { return *variables_; }
     FunctionTable& functions() { return *functions_; }
 
@@ -114,7 +114,7 @@ public:
 private:
     // The symbols outlive the tables, whose bindings and entries they point at.
     std::unique_ptr<SymbolTable> symbols_;
-    std::unique_ptr<TextRegistry> texts_;
+    std::unique_ptr<LimallocRegistry> texts_;
     std::unique_ptr<ChipAlloc> pool_;
     std::unique_ptr<VariableTable> variables_;
     std::unique_ptr<FunctionTable> functions_;

@@ -9,7 +9,7 @@ namespace {
 constexpr std::size_t kBindingBlock = 256;
 }
 
-VariableTable::VariableTable(SymbolTable& symbols, TextRegistry& texts, std::span<const ConstantEntry> constants)
+VariableTable::VariableTable(SymbolTable& symbols, LimallocRegistry& texts, std::span<const ConstantEntry> constants)
     : symbols_(symbols), texts_(texts) {
     for (const ConstantEntry& row : constants) {
         Symbol& symbol = *symbols_.intern(row.name);
@@ -51,7 +51,7 @@ Binding* VariableTable::insert(Symbol& symbol, int level) {
     *b = {&symbol, *place, level, VariableKind::Value, 0, nullptr};
     *place = b;
     if (!b->older) symbol.oldest = b;
-    texts_.account(+1);  // the name copy a table entry owns
+    texts_.limalloc_account(+1);  // the name copy a table entry owns
     return b;
 }
 

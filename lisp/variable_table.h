@@ -21,7 +21,7 @@
 
 #include "lisp/cell.h"
 #include "lisp/symbol.h"
-#include "lisp/text_registry.h"
+#include "lisp/limalloc.h"
 
 namespace lisp {
 
@@ -43,8 +43,8 @@ struct Binding {
 
 class VariableTable {
 public:
-    // texts: where the bindings are counted (see text_registry.h).
-    VariableTable(SymbolTable& symbols, TextRegistry& texts, std::span<const ConstantEntry> constants);
+    // texts: where the bindings are counted (see limalloc.h).
+    VariableTable(SymbolTable& symbols, LimallocRegistry& texts, std::span<const ConstantEntry> constants);
     ~VariableTable();
     VariableTable(const VariableTable&) = delete;
     VariableTable& operator=(const VariableTable&) = delete;
@@ -67,7 +67,7 @@ public:
         *b = {&symbol, newest, level, VariableKind::Value, 0, nullptr};
         if (!newest) symbol.oldest = b;
         symbol.newest = b;
-        texts_.account(+1);  // the name copy a table entry owns
+        texts_.limalloc_account(+1);  // the name copy a table entry owns
         return b;
     }
     // Removes the newest binding of the symbol's name (a construct's own
@@ -124,12 +124,12 @@ private:
     void release(Binding* binding) {
         binding->older = free_;
         free_ = binding;
-        texts_.account(-1);
+        texts_.limalloc_account(-1);
     }
     Binding* new_binding();
 
     SymbolTable& symbols_;
-    TextRegistry& texts_;
+    LimallocRegistry& texts_;
     std::vector<std::unique_ptr<Binding[]>> binding_blocks_;
     Binding* free_ = nullptr;  // linked through Binding::older
     int frame_level_ = 0;

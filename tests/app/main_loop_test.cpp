@@ -10,7 +10,7 @@
 
 #include "app/key_map.h"
 #include "app/main_loop.h"
-#include "lisp/text_registry.h"
+#include "lisp/limalloc.h"
 #include "screen/keyboard.h"
 #include "screen/keys.h"
 #include "tests/support/session_fixture.h"
@@ -96,15 +96,15 @@ TEST_F(MainLoop, ABindingMadeAgainReplacesTheExpressionInPlace) {
 // Nodes are registered blocks: a new binding counts one, a re-binding none.
 TEST_F(MainLoop, NodesAreCountedAsRegisteredBlocks) {
     lisp::Cell* expression = eval("'(note 1)");
-    long before = interpreter->texts().stats().count;
+    long before = interpreter->texts().limalloc_stats().count;
     ASSERT_TRUE(keys->bind(0, kA, expression));
-    EXPECT_EQ(interpreter->texts().stats().count, before + 1);
+    EXPECT_EQ(interpreter->texts().limalloc_stats().count, before + 1);
     ASSERT_TRUE(keys->bind(0, kA, expression));
     ASSERT_TRUE(keys->bind(kA, kA, expression));  // another prefix: another node
-    EXPECT_EQ(interpreter->texts().stats().count, before + 2);
+    EXPECT_EQ(interpreter->texts().limalloc_stats().count, before + 2);
     keys.reset();
     state().key_map = nullptr;
-    EXPECT_EQ(interpreter->texts().stats().count, before);
+    EXPECT_EQ(interpreter->texts().limalloc_stats().count, before);
 }
 
 TEST_F(MainLoop, APrefixAppliesToTheNextKeyOnly) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lisp/collector.h"
-#include "lisp/text_registry.h"
+#include "lisp/limalloc.h"
 #include "lisp/evaluator.h"
 #include "lisp/pool.h"
 #include "lisp/reader.h"
@@ -111,14 +111,14 @@ TEST_F(CollectorTest, ReleasingACellTwiceIsReportedAndHarmless) {
 }
 
 TEST_F(CollectorTest, ReportShowsRegistryAndPoolFigures) {
-    lisp::TextStats start = interpreter->texts().stats();
+    lisp::LimallocStats start = interpreter->texts().limalloc_stats();
     EXPECT_EQ(start.reserved, 1500);
     for (int i = 0; i < 1600; ++i) lisp::make_string(*interpreter, "text");
-    lisp::TextStats grown = interpreter->texts().stats();
+    lisp::LimallocStats grown = interpreter->texts().limalloc_stats();
     EXPECT_EQ(grown.count, start.count + 1600);
     EXPECT_EQ(grown.reserved, 1500 + 100 * ((grown.count - 1500 + 99) / 100));
     lisp::Cell* form = lisp::read_from_string(*interpreter, "(_report)");
-    lisp::TextStats shown = interpreter->texts().stats();
+    lisp::LimallocStats shown = interpreter->texts().limalloc_stats();
     testing::internal::CaptureStderr();
     lisp::eval(*interpreter, form);
     std::string report = testing::internal::GetCapturedStderr();  // already in the system encoding
@@ -133,11 +133,11 @@ TEST_F(CollectorTest, LocalBindingsCountAsRegisteredNames) {
     // Forms are read first so that only the evaluation is counted.
     lisp::Cell* setq = lisp::read_from_string(*interpreter, "(setq g1 1)");
     lisp::Cell* let = lisp::read_from_string(*interpreter, "(let ((a 1) (b 2)) (setq inside 1))");
-    long before = interpreter->texts().stats().count;
+    long before = interpreter->texts().limalloc_stats().count;
     lisp::eval(*interpreter, setq);
-    EXPECT_EQ(interpreter->texts().stats().count, before + 1) << "one name copy for the new global";
+    EXPECT_EQ(interpreter->texts().limalloc_stats().count, before + 1) << "one name copy for the new global";
     lisp::eval(*interpreter, let);
-    EXPECT_EQ(interpreter->texts().stats().count, before + 2) << "the let's names came and went, inside stays";
+    EXPECT_EQ(interpreter->texts().limalloc_stats().count, before + 2) << "the let's names came and went, inside stays";
 }
 
 }  // namespace

@@ -74,13 +74,13 @@ TEST_F(TwoInterpreters, ACollectionFreesOnlyItsOwnPoolAndTexts) {
     run(*a, "(garbage 500)");
     run(*b, "(garbage 500)");
     long b_cells = b->pool().used();
-    long b_texts = b->texts().stats().count;
+    long b_texts = b->texts().limalloc_stats().count;
     long a_cells = a->pool().used();
 
     lisp::collect_garbage(*a);
     EXPECT_LT(a->pool().used(), a_cells - 1500) << "a's 500 lists are gone";
     EXPECT_EQ(b->pool().used(), b_cells) << "b's garbage waits for b's own collection";
-    EXPECT_EQ(b->texts().stats().count, b_texts);
+    EXPECT_EQ(b->texts().limalloc_stats().count, b_texts);
     EXPECT_EQ(run(*b, "kept"), "(400 \"b\" beta)");
     EXPECT_EQ(messages.take(), "Garbage collecting ...done.\n") << "one collection said so";
 

@@ -15,34 +15,37 @@
 
 namespace lisp {
 
-struct TextStats {
+struct LimallocStats {
     long count;     // blocks registered
     long reserved;  // slots of the registry array
 };
 
-class TextRegistry {
+class LimallocRegistry {
 public:
-    TextRegistry() = default;
-    ~TextRegistry();
-    TextRegistry(const TextRegistry&) = delete;
-    TextRegistry& operator=(const TextRegistry&) = delete;
+    LimallocRegistry() = default;
+    ~LimallocRegistry() { limalloc_free_all(); }
+    LimallocRegistry(const LimallocRegistry&) = delete;
+    LimallocRegistry& operator=(const LimallocRegistry&) = delete;
+
+    // Frees every registered block; the figures stay as they were.
+    void limalloc_free_all();
 
     // A registered block; null when the heap refuses.
-    void* allocate(std::size_t size);
+    void* limalloc(std::size_t size);
     // Gives a registered block back; a block the registry does not hold is
     // reported and left alone.
-    void release(void* block);
+    void lifree(void* block);
     // Copies a text into a registered block; null when the heap refuses.
-    char* copy(const char* text, std::size_t length);
+    char* limalloc_copy(const char* text, std::size_t length);
 
     // Counts a block that the caller keeps elsewhere (delta +1 or -1).
     // Inline: every call of a user function counts its parameters' bindings.
-    void account(int delta) {
+    void limalloc_account(int delta) {
         if (delta > 0) note_one_more();
         count_ += delta;
     }
 
-    TextStats stats() const { return {count_, reserved_}; }
+    LimallocStats limalloc_stats() const { return {count_, reserved_}; }
 
 private:
     // One more block: the array grows by 100 slots whenever it is full.

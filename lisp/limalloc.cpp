@@ -1,4 +1,4 @@
-#include "lisp/text_registry.h"
+#include "lisp/limalloc.h"
 
 #include <cstring>
 
@@ -8,11 +8,12 @@
 
 namespace lisp {
 
-TextRegistry::~TextRegistry() {
+void LimallocRegistry::limalloc_free_all() {
     blocks_.for_each([this](void* block) { arena_.release(block); });
+    blocks_ = PointerSet();
 }
 
-void* TextRegistry::allocate(std::size_t size) {
+void* LimallocRegistry::limalloc(std::size_t size) {
     note_world_change();
     void* block = arena_.allocate(size);
     if (!block) return nullptr;
@@ -22,7 +23,7 @@ void* TextRegistry::allocate(std::size_t size) {
     return block;
 }
 
-void TextRegistry::release(void* block) {
+void LimallocRegistry::lifree(void* block) {
     if (!blocks_.erase(block)) {
         write_stderr_format(msg::kLifreeBadArgument, block);
         return;
@@ -31,8 +32,8 @@ void TextRegistry::release(void* block) {
     --count_;
 }
 
-char* TextRegistry::copy(const char* text, std::size_t length) {
-    auto* block = static_cast<char*>(allocate(length + 1));
+char* LimallocRegistry::limalloc_copy(const char* text, std::size_t length) {
+    auto* block = static_cast<char*>(limalloc(length + 1));
     if (!block) return nullptr;
     if (length != 0) std::memcpy(block, text, length);  // an empty view may carry a null pointer
     block[length] = '\0';
