@@ -111,6 +111,7 @@ LispInterpreter::LispInterpreter(int capacity, std::span<const BuiltinEntry> reg
 
 LispInterpreter::~LispInterpreter() {
     note_world_change();
+    forget_message_interpreter(this);
     ready_ = false;
     variables_.reset();
     functions_.reset();

@@ -47,6 +47,10 @@ void set_message_target(MessageTarget* target) { message_target = target; }
 
 void set_message_interpreter(LispInterpreter* interpreter) { message_interpreter = interpreter; }
 
+void forget_message_interpreter(const LispInterpreter* interpreter) {
+    if (message_interpreter == interpreter) message_interpreter = nullptr;
+}
+
 bool message_window_write(const char* text) { return message_target && message_target->write_message_window(text); }
 
 void lisp_message(int /*level*/, const char* format, ...) {

@@ -31,6 +31,9 @@ class LispInterpreter;
 // nothing is held back). The program sets it once its interpreter is ready
 // and clears it before the interpreter ends.
 void set_message_interpreter(LispInterpreter* interpreter);
+// An interpreter that ends lets go of the channel, should the program not
+// have cleared it: the channel never looks at an interpreter that is gone.
+void forget_message_interpreter(const LispInterpreter* interpreter);
 
 // Writes text straight into the message window, bypassing *quiet-error*
 // (captured program output). False when there is no message window.

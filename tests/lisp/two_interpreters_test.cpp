@@ -102,4 +102,18 @@ TEST_F(TwoInterpreters, OneEndingLeavesTheOtherWhole) {
               "(6000 (400 \"text of b\" beta) \"still here\")");
 }
 
+// The channel obeys the *quiet-error* of the interpreter it was given;
+// when that one ends first, the channel lets go of it and shows b's
+// messages, instead of asking an interpreter that is gone.
+TEST_F(TwoInterpreters, TheMessageChannelLetsGoOfAnInterpreterThatEnds) {
+    run(*a, "(setq *quiet-error* t)");
+    lisp::set_message_interpreter(a.get());
+    run(*b, "(car 1 2 3)");
+    EXPECT_EQ(messages.take(), "") << "a's *quiet-error* holds messages back";
+    a.reset();
+    run(*b, "(car 1 2 3)");
+    EXPECT_NE(messages.take(), "") << "with a gone, nothing holds them back";
+    lisp::set_message_interpreter(nullptr);
+}
+
 }  // namespace
