@@ -21,10 +21,10 @@ namespace {
 
 constexpr const char* kGap = "  ";
 
-std::string name_text(const panels::Directory& panel, const panels::FileEntry& entry) {
-    std::string text = entry.decoratedName();
-    if (entry.isLink()) text += " -> " + panel.linkTarget(entry);
-    return text;
+// "name", or "name -> target" for a link, appended to out.
+void append_name_text(const panels::Directory& panel, const panels::FileEntry& entry, std::string& out) {
+    entry.appendDecoratedName(out);
+    if (entry.isLink()) out.append(" -> ").append(panel.linkTarget(entry));
 }
 
 std::uint64_t bytes_of(std::int64_t size) { return static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)); }
@@ -168,8 +168,7 @@ std::string date_piece(const panels::FileEntry& entry) {
 void make_name_row(const panels::Directory& panel, const panels::FileEntry* entry, int width, std::string& row) {
     row.clear();
     if (entry) {
-        entry->appendDecoratedName(row);
-        if (entry->isLink()) row.append(" -> ").append(panel.linkTarget(*entry));
+        append_name_text(panel, *entry, row);
         if (row.size() > static_cast<std::size_t>(std::max(width, 0))) row = util::fit_middle(row, width);
     }
     row.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
@@ -201,7 +200,7 @@ StatusTexts status_texts(panels::Directory& panel, int width, int rows, const Pa
     // One row: the name first, then what fits of its size and time.
     std::string name, size, date;
     if (entry) {
-        name = name_text(panel, *entry);
+        append_name_text(panel, *entry, name);
         size = size_piece(*entry);
         date = date_piece(*entry);
     }

@@ -111,6 +111,14 @@ struct CursesBackend::Impl {
         else row = Changed{std::min(row.from, from), std::max(row.to, to)};
     }
 
+    // The kinds a writer gave, or those of the cells taken by themselves.
+    const CellKind* kinds_of(const Cell* src, const CellKind* given, int n) {
+        if (given) return given;
+        scanned.resize(static_cast<std::size_t>(n));
+        scan_kinds(src, n, scanned.data());
+        return scanned.data();
+    }
+
     // Writes n cells at (x, y), marking only those that differ.
     void store(const Cell* src, const CellKind* src_kinds, int x, int y, int n) {
         Cell* cell = at(x, y);
@@ -387,11 +395,7 @@ void CursesBackend::read_cells(Cell* dest, int x, int y, int n) {
 void CursesBackend::write_cells(const Cell* src, const CellKind* kinds, int x, int y, int n) {
     Impl& d = *impl_;
     if (!d.in_range(x, y, n)) return;
-    if (!kinds) {
-        d.scanned.resize(static_cast<std::size_t>(n));
-        scan_kinds(src, n, d.scanned.data());
-        kinds = d.scanned.data();
-    }
+    kinds = d.kinds_of(src, kinds, n);
     d.store(src, kinds, x, y, n);
 }
 
@@ -399,11 +403,7 @@ void CursesBackend::write_masked(const Cell* src, const CellKind* kinds, const u
                                  int n) {
     Impl& d = *impl_;
     if (!d.in_range(x, y, n)) return;
-    if (!kinds) {
-        d.scanned.resize(static_cast<std::size_t>(n));
-        scan_kinds(src, n, d.scanned.data());
-        kinds = d.scanned.data();
-    }
+    kinds = d.kinds_of(src, kinds, n);
     for (int i = 0; i < n;) {
         if (!mask[i]) {
             ++i;

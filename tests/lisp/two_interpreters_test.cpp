@@ -9,7 +9,6 @@
 #include "lisp/collector.h"
 #include "lisp/interpreter.h"
 #include "lisp/message.h"
-#include "lisp/printer.h"
 #include "lisp/reader.h"
 #include "program/builtin_registry.h"
 #include "tests/support/lisp_fixture.h"
@@ -25,7 +24,7 @@ std::unique_ptr<LispInterpreter> made_interpreter() {
 }
 
 std::string run(LispInterpreter& interpreter, const char* text) {
-    return lisp::format_list(lisp::eval_text(interpreter, text));
+    return testsupport::show(lisp::eval_text(interpreter, text));
 }
 
 // (garbage n) leaves n three-element lists for the collector.
